@@ -1,0 +1,58 @@
+#pragma once
+// The only route to the printer: the first parallel port's status byte, and a write-only
+// channel to LPT1 with its byte and item rules.
+#include <cstdint>
+
+#include "console/text.hpp"
+
+namespace vortanex {
+
+// What became of one byte handed to the printer.
+enum class PrinterWriteResult {
+  taken,
+  not_ready,     // not ready, time-out
+  write_fault,
+  paper_out,
+  no_such_unit,
+  refused,       // the request failed without a report from the device
+  other_failure,
+};
+
+// The platform's side of the printer.
+class PrinterPort {
+ public:
+  virtual ~PrinterPort() = default;
+  // One read of the status register; never fails.
+  virtual std::uint8_t read_status() = 0;
+  // Opens the channel for writing in raw mode; false when it cannot be opened.
+  virtual bool open_channel() = 0;
+  // Hands one byte to the device; returns when it has been taken or has failed.
+  virtual PrinterWriteResult write_byte(std::uint8_t byte) = 0;
+  virtual void close_channel() = 0;
+};
+
+class LinePrinter {
+ public:
+  explicit LinePrinter(PrinterPort& port);
+  ~LinePrinter();  // closes the channel if open
+  LinePrinter(const LinePrinter&) = delete;
+  LinePrinter& operator=(const LinePrinter&) = delete;
+
+  std::uint8_t read_status();
+  void print_item(const Text& text);
+  void end_line();
+
+  bool is_open() const { return is_open_; }
+  std::uint8_t width() const { return width_; }
+  std::uint8_t column() const { return column_; }
+
+ private:
+  void send(std::uint8_t byte);
+
+  PrinterPort& port_;
+  bool is_open_ = false;
+  std::uint8_t width_ = 80;
+  std::uint8_t column_ = 0;
+};
+
+}  // namespace vortanex
