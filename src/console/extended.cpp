@@ -13,7 +13,8 @@ HardwareExtended HardwareExtended::from_parts(ExtendedParts parts) {
 ExtendedParts HardwareExtended::parts() const {
   ExtendedParts result;
   result.negative = std::signbit(value_);
-  if (value_ == 0.0L) return result;
+  // Converting an infinite fraction to an integer would be undefined.
+  if (value_ == 0.0L || !std::isfinite(value_)) return result;
   int exponent = 0;
   long double fraction = std::frexp(std::fabs(value_), &exponent);  // in [0.5, 1)
   result.significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));

@@ -37,8 +37,9 @@ class HardwareExtended {
   static constexpr HardwareExtended from_uint64(std::uint64_t value) {
     return HardwareExtended(static_cast<long double>(value));
   }
-  // significand x 2^exponent, exact (the significand has at most 64 bits).
+  // significand x 2^exponent, exact (the significand has at most 64 bits) where it lies in range.
   static HardwareExtended from_parts(ExtendedParts parts);
+  // Finite values only: an infinity or a NaN gives significand 0, as the software type does.
   ExtendedParts parts() const;
 
   constexpr double to_double() const { return static_cast<double>(value_); }

@@ -1,0 +1,36 @@
+#pragma once
+// Signals from outside the program. The handlers only note what arrived and wake the key wait
+// through a self-pipe; the real work (restoring the terminal, closing the printer, ending the
+// process) happens in end_if_termination_pending(), called from ordinary code.
+#include <functional>
+
+namespace vortanex::platform {
+
+// Installs the handlers of SIGTERM, SIGHUP, SIGINT, SIGQUIT and SIGWINCH; safe to call again.
+// A termination signal that was ignored when the program started stays ignored (nohup).
+// Returns false (with nothing installed) when the self-pipe cannot be made.
+bool install_signal_handling();
+
+// A termination signal (SIGTERM, SIGHUP, SIGINT or SIGQUIT) has arrived and not yet been acted on.
+bool termination_pending();
+
+// If a termination signal is pending: runs the exit actions, newest first, then ends the process
+// by that signal's default action. Otherwise returns at once. Call it wherever a blocking call
+// came back with EINTR, before retrying.
+void end_if_termination_pending();
+
+// True once after each SIGWINCH (the flag is cleared by asking).
+bool take_resize_notice();
+
+// The read end of the self-pipe: readable whenever a signal has arrived since the last
+// drain_signal_wakeups(). -1 before install_signal_handling().
+int signal_wakeup_fd();
+void drain_signal_wakeups();
+
+// What must be undone however the process ends (terminal modes, an open printer channel).
+// Returns a handle for remove_exit_action().
+using ExitActionHandle = int;
+ExitActionHandle add_exit_action(std::function<void()> action);
+void remove_exit_action(ExitActionHandle handle);
+
+}  // namespace vortanex::platform

@@ -1,0 +1,22 @@
+#pragma once
+// The terminfo database, for the terminal on one file descriptor. Kept apart because the
+// library's header defines macros with everyday names (bell, lines, columns...).
+#include <string>
+
+namespace vortanex::platform::terminfo {
+
+// Loads the description of $TERM for the terminal on `fd`; false with a message that says what
+// to do when there is none.
+bool load(int fd, std::string& error_message);
+
+// A string capability as it is to be sent (padding dropped); empty when the terminal lacks it.
+std::string string_capability(const char* name);
+// A string capability with one or two parameters filled in; empty when the terminal lacks it.
+std::string with_parameters(const char* name, int first, int second = 0);
+// A string capability exactly as stored (key capabilities); empty when absent.
+std::string raw_string_capability(const char* name);
+// A numeric capability; -1 when absent.
+int number_capability(const char* name);
+bool flag_capability(const char* name);
+
+}  // namespace vortanex::platform::terminfo

@@ -1,0 +1,238 @@
+# Helpers for the end-to-end tests: the real program in a private tmux server.
+#
+# Source it at the top of a test:   . "$(dirname "$0")/lib.sh"
+# Each test gets its own tmux socket (tmux -L vortanex-<pid>-<random>) and its own scratch
+# directory $VX_DIR; both are removed by a trap when the test exits, however it exits.
+#
+# Starting and ending
+#   start_program [-s COLSxROWS] [-t TERM] [-e NAME=VALUE]... [-r FILE] [-- COMMAND ARGS...]
+#       Starts $VORTANEX_BIN (or COMMAND) in a detached tmux session of the given size (default
+#       80x25, no status line) with TERM (default tmux-256color) and the extra environment.
+#       -r FILE records every byte the program writes to the terminal into FILE from its very
+#       first byte (see also start_recording). The program runs under a small wrapper shell
+#       that writes `stty -a` of the terminal before and after it into $VX_DIR/stty_before and
+#       $VX_DIR/stty_after, records its exit status, and then keeps the pane open, so the screen
+#       stays exactly as the program left it.
+#   wait_for_exit [SECONDS]      Waits until the program has ended (default 5 s, else fail);
+#                                prints its exit status (128+N when ended by signal N).
+#   program_pid                  Prints the process id of the running program.
+#   program_running              True while the program has not ended.
+#   resize_terminal COLS ROWS    Resizes the pane (the program gets SIGWINCH).
+#   end_session                  Ends the tmux server and the program, so that start_program can
+#                                be called again in the same test.
+#
+# Keys
+#   send_text TEXT               Types TEXT literally (tmux send-keys -l).
+#   send_keys KEY...             Sends tmux key names: Enter, Escape, BSpace, Tab, BTab, Up,
+#                                Down, Left, Right, Home, End, IC, DC, PPage, NPage, F1..F12,
+#                                C-c, M-q, C-Left...
+#
+# Screen
+#   capture_screen [-e]          Prints the visible screen, one line per row, trailing blanks
+#                                removed (-e: with colour escapes).
+#   screen_row N                 Prints row N (1-based) of the screen, trailing blanks removed.
+#   cursor_position              Prints "ROW COLUMN" (1-based) of the terminal cursor.
+#   cursor_visible               True when the terminal cursor is shown.
+#   wait_for_text TEXT [SECONDS]           Waits until TEXT appears anywhere on the screen.
+#   wait_for_row N TEXT [SECONDS]          Waits until row N equals TEXT (trailing blanks
+#                                          removed from the row).
+#   wait_for_screen_change [SECONDS]       Waits until the screen differs from the last capture
+#                                          made by a wait_for_* call.
+#   Every wait polls with a deadline (default 5 s, or $VX_TIMEOUT) and on failure prints what was
+#   expected and the screen as it was, then fails the test.
+#
+# Recording what the terminal receives
+#   start_recording FILE         From now on, appends every byte the program writes to FILE.
+#   stop_recording               Stops it (waits until the recorder has written everything).
+#
+# Results
+#   fail MESSAGE                 Prints MESSAGE and the current screen, ends the test with 1.
+#   pass [MESSAGE]               Prints "PASS ..." and ends the test with 0.
+#   assert_equal EXPECTED ACTUAL MESSAGE   Fails with both values shown when they differ.
+
+set -u
+
+: "${VORTANEX_BIN:?VORTANEX_BIN must name the program to test}"
+VX_TIMEOUT=${VX_TIMEOUT:-5}
+VX_SOCKET="vortanex-$$-$RANDOM"
+VX_DIR=$(mktemp -d "${TMPDIR:-/tmp}/vortanex-e2e.XXXXXX")
+VX_SESSION=vx
+VX_LAST_SCREEN=
+export LC_ALL=C.UTF-8
+
+vx_cleanup() {
+  tmux -L "$VX_SOCKET" kill-server >/dev/null 2>&1
+  rm -rf "$VX_DIR"
+}
+trap vx_cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+vx_tmux() { tmux -u -L "$VX_SOCKET" "$@"; }
+
+fail() {
+  echo "FAIL: $*" >&2
+  if vx_tmux has-session -t "$VX_SESSION" 2>/dev/null; then
+    echo "--- screen now ---" >&2
+    capture_screen >&2
+    echo "--- end of screen ---" >&2
+  fi
+  exit 1
+}
+
+pass() {
+  echo "PASS${1:+: $1}"
+  exit 0
+}
+
+assert_equal() {
+  [ "$1" = "$2" ] || fail "$3: expected [$1], got [$2]"
+}
+
+start_program() {
+  local size=80x25 term=tmux-256color record=
+  local -a environment=()
+  while [ $# -gt 0 ]; do
+    case $1 in
+      -s) size=$2; shift 2 ;;
+      -t) term=$2; shift 2 ;;
+      -e) environment+=("$2"); shift 2 ;;
+      -r) record=$2; shift 2 ;;
+      --) shift; break ;;
+      *) fail "start_program: unknown option $1" ;;
+    esac
+  done
+  local -a command=("$@")
+  [ ${#command[@]} -gt 0 ] || command=("$VORTANEX_BIN")
+
+  printf 'set -g status off\nset -g remain-on-exit off\nset -g history-limit 0\n' >"$VX_DIR/tmux.conf"
+  mkfifo "$VX_DIR/go"
+  cat >"$VX_DIR/wrapper.sh" <<'WRAPPER'
+dir=$1; shift
+read -r _ <"$dir/go"
+stty -a >"$dir/stty_before" 2>&1
+"$@"
+echo $? >"$dir/status.part"
+stty -a >"$dir/stty_after" 2>&1
+mv "$dir/status.part" "$dir/status"
+exec sleep 1000000
+WRAPPER
+  vx_tmux -f "$VX_DIR/tmux.conf" new-session -d -s "$VX_SESSION" -x "${size%x*}" -y "${size#*x}" \
+    sh "$VX_DIR/wrapper.sh" "$VX_DIR" env TERM="$term" "${environment[@]}" "${command[@]}" ||
+    fail "could not start tmux"
+  [ -n "$record" ] && start_recording "$record"
+  echo go >"$VX_DIR/go"
+}
+
+end_session() {
+  stop_recording
+  vx_tmux kill-server >/dev/null 2>&1
+  rm -f "$VX_DIR/go" "$VX_DIR/status" "$VX_DIR/status.part" "$VX_DIR/stty_before" "$VX_DIR/stty_after"
+}
+
+vx_wrapper_pid() { vx_tmux display-message -p -t "$VX_SESSION" '#{pane_pid}'; }
+
+program_pid() {
+  local wrapper deadline=$((SECONDS + VX_TIMEOUT)) child
+  wrapper=$(vx_wrapper_pid)
+  while :; do
+    child=$(cat "/proc/$wrapper/task/$wrapper/children" 2>/dev/null)
+    child=${child%% *}
+    [ -n "$child" ] && { echo "$child"; return 0; }
+    [ $SECONDS -lt $deadline ] || fail "the program did not start"
+    sleep 0.05
+  done
+}
+
+program_running() { [ ! -e "$VX_DIR/status" ]; }
+
+wait_for_exit() {
+  local limit=${1:-$VX_TIMEOUT} start=$SECONDS
+  while program_running; do
+    [ $((SECONDS - start)) -lt "$limit" ] || fail "the program did not end within ${limit} s"
+    sleep 0.05
+  done
+  cat "$VX_DIR/status"
+}
+
+resize_terminal() { vx_tmux resize-window -t "$VX_SESSION" -x "$1" -y "$2"; }
+
+send_text() { vx_tmux send-keys -t "$VX_SESSION" -l -- "$1"; }
+send_keys() { vx_tmux send-keys -t "$VX_SESSION" -- "$@"; }
+
+capture_screen() {
+  if [ "${1:-}" = -e ]; then
+    vx_tmux capture-pane -p -e -t "$VX_SESSION"
+  else
+    vx_tmux capture-pane -p -t "$VX_SESSION"
+  fi
+}
+
+screen_row() {
+  local line
+  line=$(capture_screen | sed -n "${1}p")
+  printf '%s\n' "${line%"${line##*[! ]}"}"
+}
+
+cursor_position() {
+  local xy
+  xy=$(vx_tmux display-message -p -t "$VX_SESSION" '#{cursor_y} #{cursor_x}')
+  echo "$((${xy% *} + 1)) $((${xy#* } + 1))"
+}
+
+cursor_visible() {
+  [ "$(vx_tmux display-message -p -t "$VX_SESSION" '#{cursor_flag}')" = 1 ]
+}
+
+# vx_wait DESCRIPTION SECONDS TEST-COMMAND...: polls until the test command succeeds.
+vx_wait() {
+  local description=$1 limit=$2 start=$SECONDS
+  shift 2
+  while :; do
+    VX_LAST_SCREEN=$(capture_screen)
+    "$@" && return 0
+    if [ $((SECONDS - start)) -ge "$limit" ]; then
+      echo "--- expected: $description ---" >&2
+      printf '%s\n' "$VX_LAST_SCREEN" >&2
+      fail "timed out after ${limit} s waiting for $description"
+    fi
+    sleep 0.05
+  done
+}
+
+vx_screen_has() { [[ $VX_LAST_SCREEN == *"$1"* ]]; }
+vx_row_is() {
+  local line
+  line=$(printf '%s\n' "$VX_LAST_SCREEN" | sed -n "${1}p")
+  [ "${line%"${line##*[! ]}"}" = "$2" ]
+}
+vx_screen_differs() { [ "$VX_LAST_SCREEN" != "$1" ]; }
+
+wait_for_text() { vx_wait "text [$1]" "${2:-$VX_TIMEOUT}" vx_screen_has "$1"; }
+wait_for_row() { vx_wait "row $1 = [$2]" "${3:-$VX_TIMEOUT}" vx_row_is "$1" "$2"; }
+wait_for_screen_change() {
+  local before=$VX_LAST_SCREEN
+  vx_wait "a change of the screen" "${1:-$VX_TIMEOUT}" vx_screen_differs "$before"
+}
+
+VX_RECORDING=
+
+start_recording() {
+  : >"$1"
+  rm -f "$1.done"
+  VX_RECORDING=$1
+  vx_tmux pipe-pane -O -t "$VX_SESSION" "cat >>'$1'; : >'$1.done'"
+}
+
+stop_recording() {
+  [ -n "$VX_RECORDING" ] || return 0
+  vx_tmux pipe-pane -t "$VX_SESSION"
+  # tmux closes the recorder's pipe; the recorder marks when it has written out what it held.
+  local start=$SECONDS
+  while [ ! -e "$VX_RECORDING.done" ]; do
+    [ $((SECONDS - start)) -lt "$VX_TIMEOUT" ] || fail "the recorder did not finish"
+    sleep 0.05
+  done
+  rm -f "$VX_RECORDING.done"
+  VX_RECORDING=
+}

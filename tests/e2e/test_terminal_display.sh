@@ -1,0 +1,54 @@
+# The title screen in a real terminal, with many and with eight colours; after a quit the screen
+# stays, the cursor stands where the grid cursor is and is shown, and the terminal modes are as
+# they were. Waiting for a key costs no processor time.
+. "$(dirname "$0")/lib.sh"
+
+top="╔$(printf '═%.0s' $(seq 78))╗"
+bottom="╚$(printf '═%.0s' $(seq 78))╝"
+
+idle_ticks() { # utime + stime of the program, in clock ticks
+  local stat
+  stat=$(cat "/proc/$1/stat")
+  stat=${stat##*) }
+  set -- $stat
+  echo $((${12} + ${13}))
+}
+
+for term in tmux-256color screen; do
+  start_program -t "$term"
+  wait_for_row 1 "$top"
+  wait_for_row 5 "$bottom"
+  for row in 2 3 4; do
+    line=$(capture_screen | sed -n "${row}p")
+    [ "${line:0:1}" = "║" ] && [ "${line:79:1}" = "║" ] && [ ${#line} -eq 80 ] ||
+      fail "$term: row $row is not a side of the frame: [$line]"
+  done
+  wait_for_text "Required frequency of operation in MHz ?"
+  # Light green: a bright colour of its own, or bold green on eight colours.
+  case $term in
+    tmux-256color) frame_colour=$'\e[92m' ;;
+    screen) frame_colour=$'\e[1m\e[32m' ;;
+  esac
+  [[ $(capture_screen -e | sed -n 1p) == "$frame_colour╔"* ]] ||
+    fail "$term: the frame is not light green: $(capture_screen -e | sed -n 1p | cat -v | cut -c1-40)"
+  assert_equal "10 46" "$(cursor_position)" "$term: cursor at the answer"
+  cursor_visible || fail "$term: no cursor while a line is typed"
+
+  if [ "$term" = tmux-256color ]; then
+    pid=$(program_pid)
+    before=$(idle_ticks "$pid")
+    sleep 2
+    after=$(idle_ticks "$pid")
+    [ $((after - before)) -le 2 ] || fail "waiting for a key used $((after - before)) clock ticks in 2 s"
+  fi
+
+  send_text "q"
+  send_keys Enter
+  assert_equal 0 "$(wait_for_exit)" "$term: exit status after the quit"
+  diff "$VX_DIR/stty_before" "$VX_DIR/stty_after" || fail "$term: terminal modes changed"
+  cursor_visible || fail "$term: cursor left hidden"
+  assert_equal "11 1" "$(cursor_position)" "$term: cursor after the quit"
+  assert_equal "$top" "$(screen_row 1)" "$term: the last screen stays"
+  end_session
+done
+pass "title screen drawn and terminal restored with tmux-256color and screen"

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/key_decoder.hpp"
+
+namespace vortanex::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+const KeyClock::time_point start{};
+
+KeyPress scan(int code) { return KeyPress{0, static_cast<std::uint8_t>(code)}; }
+KeyPress character(int code) { return KeyPress{static_cast<std::uint8_t>(code), 0}; }
+
+KeyDecoder decoder_with(std::vector<KeySequence> terminal_own = {}, std::uint8_t erase = 127) {
+  for (auto& sequence : common_key_sequences()) terminal_own.push_back(sequence);
+  return KeyDecoder(std::move(terminal_own), erase);
+}
+
+// Feeds the bytes at once, lets the escape timeout pass, and collects the keys.
+std::vector<KeyPress> keys_of(KeyDecoder& decoder, std::string_view bytes) {
+  decoder.feed(bytes, start);
+  decoder.advance(start + escape_timeout);
+  std::vector<KeyPress> keys;
+  while (auto key = decoder.take_key()) keys.push_back(*key);
+  return keys;
+}
+
+std::vector<KeyPress> keys_of(std::string_view bytes) {
+  KeyDecoder decoder = decoder_with();
+  return keys_of(decoder, bytes);
+}
+
+struct DecodingCase {
+  std::string name;
+  std::string bytes;
+  KeyPress key;
+};
+
+class SingleKey : public ::testing::TestWithParam<DecodingCase> {};
+
+TEST_P(SingleKey, DecodesToThePcPair) {
+  const auto& c = GetParam();
+  EXPECT_EQ(keys_of(c.bytes), std::vector<KeyPress>{c.key}) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XtermAndLinuxConsole, SingleKey,
+    ::testing::Values(
+        DecodingCase{"Up", "\x1b[A", scan(72)},
+        DecodingCase{"Up in application mode", "\x1bOA", scan(72)},
+        DecodingCase{"Down", "\x1b[B", scan(80)},
+        DecodingCase{"Right", "\x1b[C", scan(77)},
+        DecodingCase{"Left", "\x1b[D", scan(75)},
+        DecodingCase{"Home", "\x1b[H", scan(71)},
+        DecodingCase{"End in application mode", "\x1bOF", scan(79)},
+        DecodingCase{"Home, Linux console", "\x1b[1~", scan(71)},
+        DecodingCase{"End, Linux console", "\x1b[4~", scan(79)},
+        DecodingCase{"Ins", "\x1b[2~", scan(82)},
+        DecodingCase{"Del", "\x1b[3~", scan(83)},
+        DecodingCase{"PgUp", "\x1b[5~", scan(73)},
+        DecodingCase{"PgDn", "\x1b[6~", scan(81)},
+        DecodingCase{"Ctrl-Left", "\x1b[1;5D", scan(115)},
+        DecodingCase{"Ctrl-Right", "\x1b[1;5C", scan(116)},
+        DecodingCase{"Ctrl-Up", "\x1b[1;5A", scan(141)},
+        DecodingCase{"Ctrl-Down", "\x1b[1;5B", scan(145)},
+        DecodingCase{"Ctrl-Home", "\x1b[1;5H", scan(119)},
+        DecodingCase{"Ctrl-End", "\x1b[1;5F", scan(117)},
+        DecodingCase{"Ctrl-Ins", "\x1b[2;5~", scan(146)},
+        DecodingCase{"Ctrl-Del", "\x1b[3;5~", scan(147)},
+        DecodingCase{"Ctrl-PgUp", "\x1b[5;5~", scan(132)},
+        DecodingCase{"Ctrl-PgDn", "\x1b[6;5~", scan(118)},
+        DecodingCase{"Ctrl-Shift-Left is Ctrl-Left", "\x1b[1;6D", scan(115)},
+        DecodingCase{"Shift-Left is Left", "\x1b[1;2D", scan(75)},
+        DecodingCase{"Alt-Up", "\x1b[1;3A", scan(152)},
+        DecodingCase{"Alt-Ctrl-Up is Alt-Up", "\x1b[1;7A", scan(152)},
+        DecodingCase{"Alt-Del", "\x1b[3;3~", scan(163)},
+        DecodingCase{"Alt-PgDn", "\x1b[6;3~", scan(161)},
+        DecodingCase{"Ctrl-Left, rxvt", "\x1bOd", scan(115)},
+        DecodingCase{"F1", "\x1bOP", scan(59)},
+        DecodingCase{"F4", "\x1bOS", scan(62)},
+        DecodingCase{"F5", "\x1b[15~", scan(63)},
+        DecodingCase{"F10", "\x1b[21~", scan(68)},
+        DecodingCase{"F11", "\x1b[23~", scan(133)},
+        DecodingCase{"F12", "\x1b[24~", scan(134)},
+        DecodingCase{"F1, Linux console", "\x1b[[A", scan(59)},
+        DecodingCase{"F5, Linux console", "\x1b[[E", scan(63)},
+        DecodingCase{"Shift-F3, Linux console", "\x1b[25~", scan(86)},
+        DecodingCase{"Shift-F1", "\x1b[1;2P", scan(84)},
+        DecodingCase{"Shift-F10", "\x1b[21;2~", scan(93)},
+        DecodingCase{"Shift-F12", "\x1b[24;2~", scan(136)},
+        DecodingCase{"Ctrl-F1", "\x1b[1;5P", scan(94)},
+        DecodingCase{"Ctrl-F5", "\x1b[15;5~", scan(98)},
+        DecodingCase{"Ctrl-F11", "\x1b[23;5~", scan(137)},
+        DecodingCase{"Alt-F2", "\x1b[1;3Q", scan(105)},
+        DecodingCase{"Alt-F10", "\x1b[21;3~", scan(113)},
+        DecodingCase{"Alt-F12", "\x1b[24;3~", scan(140)},
+        DecodingCase{"Shift-Tab", "\x1b[Z", scan(15)},
+        DecodingCase{"Alt-Q", "\x1bq", scan(16)},
+        DecodingCase{"Alt-Shift-Q", "\x1bQ", scan(16)},
+        DecodingCase{"Alt-M", "\x1bm", scan(50)},
+        DecodingCase{"Alt-O after the timeout", "\x1bO", scan(24)},
+        DecodingCase{"Alt-1", "\x1b" "1", scan(120)},
+        DecodingCase{"Alt-0", "\x1b" "0", scan(129)},
+        DecodingCase{"Alt-=", "\x1b=", scan(131)},
+        DecodingCase{"Esc", "\x1b", character(27)},
+        DecodingCase{"Enter", "\r", character(13)},
+        DecodingCase{"Ctrl-J", "\n", character(10)},
+        DecodingCase{"Tab", "\t", character(9)},
+        DecodingCase{"Backspace (the erase character)", "\x7f", character(8)},
+        DecodingCase{"Ctrl-H", "\x08", character(8)},
+        DecodingCase{"Ctrl-C", "\x03", character(3)},
+        DecodingCase{"Ctrl-Space", std::string(1, '\0'), scan(3)},
+        DecodingCase{"a", "a", character('a')},
+        DecodingCase{"a-umlaut", "\xc3\xa4", character(132)},
+        DecodingCase{"double down and right", "\xe2\x95\x94", character(201)},
+        DecodingCase{"smiling face is code 1", "\xe2\x98\xba", character(1)}),
+    [](const auto& info) {
+      std::string name;
+      for (char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+TEST(KeyDecoder, DropsWhatThePcKeyboardCannotType) {
+  EXPECT_TRUE(keys_of("\xe2\x82\xac").empty());        // the euro sign: no such glyph
+  EXPECT_TRUE(keys_of("\x1b[200~").empty());            // an unknown control sequence
+  EXPECT_TRUE(keys_of("\x1b,").empty());                // Alt with a key that has no PC code
+  EXPECT_TRUE(keys_of("\xff\xc3").empty());             // broken UTF-8
+  EXPECT_EQ(keys_of("\x1b[99;9Xz"), std::vector<KeyPress>{character('z')});  // and goes on after
+}
+
+TEST(KeyDecoder, KeepsTheOrderOfKeysTypedTogether) {
+  EXPECT_EQ(keys_of("ab\x1b[Ac\x1b\r"),
+            (std::vector<KeyPress>{character('a'), character('b'), scan(72), character('c'),
+                                   character(27), character(13)}));
+}
+
+TEST(KeyDecoder, LoneEscapeBecomesTheEscKeyAfterFiftyMilliseconds) {
+  KeyDecoder decoder = decoder_with();
+  decoder.feed("\x1b", start);
+  ASSERT_EQ(decoder.settle_time(), start + 50ms);
+  decoder.advance(start + 49ms);
+  EXPECT_FALSE(decoder.has_key());
+  decoder.advance(start + 50ms);
+  EXPECT_EQ(decoder.take_key(), character(27));
+  EXPECT_FALSE(decoder.settle_time().has_value());
+}
+
+TEST(KeyDecoder, EscapeFollowedInTimeStartsASequence) {
+  KeyDecoder decoder = decoder_with();
+  decoder.feed("\x1b", start);
+  decoder.feed("[", start + 20ms);
+  decoder.feed("A", start + 40ms);
+  EXPECT_EQ(decoder.take_key(), scan(72));
+  decoder.feed("\x1b", start + 100ms);
+  decoder.feed("x", start + 130ms);
+  EXPECT_EQ(decoder.take_key(), scan(45));  // Alt-X
+}
+
+TEST(KeyDecoder, EscapeFollowedTooLateIsEscThenTheKey) {
+  KeyDecoder decoder = decoder_with();
+  decoder.feed("\x1b", start);
+  decoder.feed("x", start + 50ms);  // nobody asked in between: the timeout still counts
+  EXPECT_EQ(decoder.take_key(), character(27));
+  EXPECT_EQ(decoder.take_key(), character('x'));
+}
+
+TEST(KeyDecoder, CharacterSplitAcrossReadsIsJoined) {
+  KeyDecoder decoder = decoder_with();
+  decoder.feed("\xc3", start);
+  EXPECT_FALSE(decoder.has_key());
+  decoder.feed("\xa4", start + 1ms);
+  EXPECT_EQ(decoder.take_key(), character(132));
+}
+
+TEST(KeyDecoder, TheTerminalsOwnSequencesComeFirst) {
+  // The Linux console's terminfo says Shift-Tab is ESC Tab; elsewhere that is Esc, then Tab.
+  KeyDecoder linux_console = decoder_with({{"\x1b\t", scan(15)}});
+  EXPECT_EQ(keys_of(linux_console, "\x1b\t"), std::vector<KeyPress>{scan(15)});
+  EXPECT_EQ(keys_of("\x1b\t"), (std::vector<KeyPress>{character(27), character(9)}));
+  KeyDecoder odd_terminal = decoder_with({{"\x1b[11~", scan(75)}});
+  EXPECT_EQ(keys_of(odd_terminal, "\x1b[11~"), std::vector<KeyPress>{scan(75)});
+}
+
+TEST(KeyDecoder, BackspaceIsTheTerminalsEraseCharacter) {
+  KeyDecoder erase_is_ctrl_h = decoder_with({}, 8);
+  EXPECT_EQ(keys_of(erase_is_ctrl_h, "\x08\x7f"), (std::vector<KeyPress>{character(8), character(127)}));
+}
+
+TEST(KeyDecoder, ClearDropsPendingInputAndKeys) {
+  KeyDecoder decoder = decoder_with();
+  decoder.feed("ab\x1b[", start);
+  decoder.clear();
+  decoder.advance(start + 1s);
+  EXPECT_FALSE(decoder.has_key());
+}
+
+TEST(TerminfoKeyCapabilities, CoverTheModifierForms) {
+  const auto names = terminfo_key_capability_names();
+  auto key_of = [&names](const std::string& name) {
+    for (const auto& capability : names) {
+      if (capability.name == name) return capability.key;
+    }
+    return KeyPress{255, 255};
+  };
+  EXPECT_EQ(key_of("kLFT5"), scan(115));
+  EXPECT_EQ(key_of("kUP3"), scan(152));
+  EXPECT_EQ(key_of("kNXT5"), scan(118));
+  EXPECT_EQ(key_of("kLFT"), scan(75));
+  EXPECT_EQ(key_of("kf12"), scan(134));
+  EXPECT_EQ(key_of("kcbt"), scan(15));
+}
+
+}  // namespace
+}  // namespace vortanex::platform

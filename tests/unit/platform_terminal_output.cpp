@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/terminal_output.hpp"
+
+namespace vortanex::platform {
+namespace {
+
+std::string token(std::string_view name, int number) {
+  std::string text("<");
+  text.append(name);
+  text.append(std::to_string(number));
+  return text;
+}
+
+// Capabilities that write readable tokens: <r,c> is a cursor motion (0-based), <fN> a colour.
+TerminalCapabilities token_capabilities(int colours = 256) {
+  TerminalCapabilities caps;
+  caps.move_cursor = [](int row, int column) {
+    return token("", row) + token(",", column).substr(1) + ">";
+  };
+  caps.set_foreground = [](int colour) { return token("f", colour) + ">"; };
+  caps.set_cursor_style = [](int style) { return token("ss", style) + ">"; };
+  caps.reset_cursor_style = "<se>";
+  caps.clear_screen = "<clear>";
+  caps.reset_attributes = "<sgr0>";
+  caps.bold = "<bold>";
+  caps.hide_cursor = "<civis>";
+  caps.show_cursor = "<cnorm>";
+  caps.very_visible_cursor = "<cvvis>";
+  caps.bell = "<bel>";
+  caps.colour_count = colours;
+  return caps;
+}
+
+Grid blank_grid() {
+  Grid grid;
+  for (auto& row : grid) row.fill(Cell{32, 7});
+  return grid;
+}
+
+void put(Grid& grid, int row, int column, std::string_view text, int colour) {
+  for (char c : text) {
+    grid[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] =
+        Cell{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(colour)};
+    ++column;
+  }
+}
+
+std::size_t occurrences(const std::string& haystack, const std::string& needle) {
+  std::size_t count = 0;
+  for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++count;
+  return count;
+}
+
+TEST(TerminalOutput, FirstUpdateClearsAndSendsOnlyWhatIsNotBlank) {
+  TerminalOutput output(token_capabilities());
+  Grid grid = blank_grid();
+  put(grid, 2, 6, "Hi", 11);
+  grid[0][0] = Cell{201, 10};
+  EXPECT_EQ(output.update(grid, {3, 1}, CursorMark::hidden),
+            "<civis><sgr0><clear><f10>\xe2\x95\x94<1,5><f14>Hi<2,0>");
+}
+
+TEST(TerminalOutput, SendsOnlyTheCellsThatChanged) {
+  TerminalOutput output(token_capabilities());
+  Grid grid = blank_grid();
+  put(grid, 10, 5, "Required", 14);
+  output.update(grid, {10, 13}, CursorMark::hidden);
+  EXPECT_EQ(output.update(grid, {10, 13}, CursorMark::hidden), "");
+
+  put(grid, 10, 46, "4", 14);  // the pen is still yellow: no colour change
+  EXPECT_EQ(output.update(grid, {10, 47}, CursorMark::hidden), "<9,45>4");
+
+  grid[9][4] = Cell{'r', 12};
+  EXPECT_EQ(output.update(grid, {10, 47}, CursorMark::hidden), "<9,4><f9>r<9,46>");
+
+  // A blank looks the same whatever its colour: nothing to send.
+  grid[0][79] = Cell{32, 12};
+  EXPECT_EQ(output.update(grid, {10, 47}, CursorMark::hidden), "");
+}
+
+TEST(TerminalOutput, RewritesAShortGapRatherThanJumpingOverIt) {
+  TerminalOutput output(token_capabilities());
+  Grid grid = blank_grid();
+  put(grid, 1, 1, "a b", 7);
+  put(grid, 1, 10, "c", 7);  // eight blanks cost more than a jump
+  put(grid, 1, 12, "d", 12);
+  EXPECT_EQ(output.update(grid, {1, 1}, CursorMark::hidden),
+            "<civis><sgr0><clear><f7>a b<0,9>c <f9>d<0,0>");
+  // An unchanged cell of another colour than the pen's is jumped over.
+  put(grid, 1, 11, "C", 10);
+  put(grid, 1, 13, "E", 7);
+  EXPECT_EQ(output.update(grid, {1, 1}, CursorMark::hidden), "<0,10><f10>C<0,12><f7>E<0,0>");
+}
+
+TEST(TerminalOutput, RedrawsEverythingAfterItForgetsWhatWasShown) {
+  TerminalOutput output(token_capabilities());
+  Grid grid = blank_grid();
+  put(grid, 5, 1, "X", 10);
+  put(grid, 25, 80, "Y", 12);
+  const std::string first = output.update(grid, {1, 1}, CursorMark::hidden);
+  output.forget_shown();
+  const std::string again = output.update(grid, {1, 1}, CursorMark::hidden);
+  EXPECT_EQ(occurrences(again, "<clear>"), 1u);
+  EXPECT_NE(again.find("<4,0><f10>X"), std::string::npos) << again;
+  EXPECT_NE(again.find("<24,79><f9>Y"), std::string::npos) << again;
+  // The cursor is still hidden: only the cells come again.
+  EXPECT_EQ("<civis>" + again, first);
+}
+
+TEST(TerminalOutput, EightColourTerminalsShowBrightColoursInBold) {
+  TerminalOutput output(token_capabilities(8));
+  Grid grid = blank_grid();
+  put(grid, 1, 1, "R", 12);  // light red
+  put(grid, 1, 3, "r", 4);   // red
+  put(grid, 1, 5, "Y", 14);  // yellow
+  EXPECT_EQ(output.update(grid, {1, 1}, CursorMark::hidden),
+            "<civis><sgr0><clear><sgr0><bold><f1>R <sgr0><f1>r <sgr0><bold><f3>Y<0,0>");
+}
+
+TEST(TerminalOutput, CursorMarksAndTheirHandBack) {
+  TerminalOutput output(token_capabilities());
+  const Grid grid = blank_grid();
+  output.update(grid, {10, 46}, CursorMark::hidden);
+  EXPECT_EQ(output.update(grid, {10, 46}, CursorMark::underline), "<cnorm><ss3>");
+  EXPECT_EQ(output.update(grid, {10, 47}, CursorMark::half_block), " <cnorm><ss1>");
+  EXPECT_EQ(output.update(grid, {10, 47}, CursorMark::hidden), "<civis>");
+  // Column 81 (past the last column) shows the cursor in column 80.
+  EXPECT_EQ(output.update(grid, {24, 81}, CursorMark::hidden), "<23,79>");
+  EXPECT_EQ(output.hand_back(ScreenPosition{24, 81}), "<sgr0><23,79><se><cnorm>");
+}
+
+TEST(TerminalOutput, WithoutCursorStylesHalfBlockIsTheVeryVisibleCursor) {
+  TerminalCapabilities caps = token_capabilities();
+  caps.set_cursor_style = nullptr;
+  caps.reset_cursor_style.clear();
+  TerminalOutput output(caps);
+  const Grid grid = blank_grid();
+  output.update(grid, {1, 1}, CursorMark::hidden);
+  EXPECT_EQ(output.update(grid, {1, 1}, CursorMark::half_block), "<cvvis>");
+  EXPECT_EQ(output.update(grid, {1, 1}, CursorMark::underline), "<cnorm>");
+  EXPECT_EQ(output.hand_back(std::nullopt), "<sgr0><cnorm>");
+}
+
+TEST(TerminalOutput, BottomRightCellOfAnExactSizeTerminalDoesNotScrollIt) {
+  TerminalCapabilities caps = token_capabilities();
+  caps.last_column_wraps_at_once = true;
+  caps.auto_margins_off = "<rmam>";
+  caps.auto_margins_on = "<smam>";
+  Grid grid = blank_grid();
+  put(grid, 25, 80, "Z", 7);
+  TerminalOutput output(caps);
+  output.set_terminal_size(25, 80);
+  EXPECT_NE(output.update(grid, {1, 1}, CursorMark::hidden).find("<24,79><f7><rmam>Z<smam>"), std::string::npos);
+
+  caps.auto_margins_off.clear();
+  TerminalOutput without_margin_control(caps);
+  without_margin_control.set_terminal_size(25, 80);
+  EXPECT_EQ(without_margin_control.update(grid, {1, 1}, CursorMark::hidden).find('Z'), std::string::npos);
+
+  TerminalOutput larger_terminal(caps);
+  larger_terminal.set_terminal_size(30, 100);
+  EXPECT_NE(larger_terminal.update(grid, {1, 1}, CursorMark::hidden).find("<24,79><f7>Z"), std::string::npos);
+}
+
+TEST(TerminalOutput, MessageScreenIsFollowedByAFullRedraw) {
+  TerminalOutput output(token_capabilities());
+  Grid grid = blank_grid();
+  put(grid, 3, 3, "Q", 7);
+  output.update(grid, {1, 1}, CursorMark::hidden);
+  EXPECT_EQ(output.message_screen("too small"), "<sgr0><clear>too small");
+  EXPECT_EQ(output.update(grid, {1, 1}, CursorMark::hidden), "<sgr0><clear><2,2><f7>Q<0,0>");
+}
+
+TEST(TerminalOutput, CodeZeroShowsAsABlankAndGlyphsGoAsUtf8) {
+  TerminalOutput output(token_capabilities());
+  Grid grid = blank_grid();
+  grid[0][0] = Cell{0, 7};
+  grid[0][1] = Cell{1, 7};
+  grid[0][2] = Cell{255, 7};
+  EXPECT_EQ(output.update(grid, {1, 1}, CursorMark::hidden),
+            "<civis><sgr0><clear> <f7>\u263A\u00A0<0,0>");
+}
+
+}  // namespace
+}  // namespace vortanex::platform
