@@ -28,7 +28,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vortanex: %s\n", problem.c_str());
     return 1;
   }
-  install_fatal_error_console(terminal.get());
 
   std::unique_ptr<PrinterPort> port = platform::make_lpt1_port();
   // A signal from outside ends the process without unwinding: the printer channel is closed
@@ -41,16 +40,17 @@ int main(int argc, char** argv) {
     LinePrinter printer(*port);
     TextScreen screen(*terminal);
     Keyboard keyboard(screen, *terminal);
+    install_fatal_error_console(terminal.get(), &screen);
     try {
       exit_status = run_program(screen, keyboard, printer);
       screen.present();
     } catch (const RunEnded& ended) {
       exit_status = ended.exit_status;
     }
+    install_fatal_error_console(nullptr);
   }  // the printer channel closes here
 
   platform::remove_exit_action(close_printer);
-  install_fatal_error_console(nullptr);
   terminal->restore();
   return exit_status;
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "console/text_screen.hpp"
+
 namespace vortanex {
 
 namespace {
@@ -23,21 +25,30 @@ class StandardOutputConsole : public FatalErrorConsole {
 
 StandardOutputConsole standard_output_console;
 FatalErrorConsole* installed_console = nullptr;
+TextScreen* installed_screen = nullptr;
 
 FatalErrorConsole& console() {
   return installed_console != nullptr ? *installed_console : standard_output_console;
 }
 
 // The place of the failure: a 16-bit digest of the source file, then its line.
-std::string failure_address(const std::source_location& where) {
+std::string failure_address(const char* file, int line) {
   std::uint32_t digest = 2166136261u;
-  for (const char* c = where.file_name(); *c != '\0'; ++c) {
+  for (const char* c = file; *c != '\0'; ++c) {
     digest = (digest ^ static_cast<unsigned char>(*c)) * 16777619u;
   }
   char address[10];
   std::snprintf(address, sizeof address, "%04X:%04X", (digest ^ (digest >> 16)) & 0xFFFFu,
-                static_cast<unsigned>(where.line()) & 0xFFFFu);
+                static_cast<unsigned>(line) & 0xFFFFu);
   return address;
+}
+
+// The report is written from where the screen's cursor stands, over what the screen shows now.
+FatalErrorConsole& begin_report() {
+  if (installed_screen != nullptr) installed_screen->present();
+  FatalErrorConsole& out = console();
+  out.begin_plain_output();
+  return out;
 }
 
 // The key wait where a user sits at the console, then the end of the run.
@@ -70,21 +81,22 @@ std::string_view fatal_error_message(int code) {
   }
 }
 
-void install_fatal_error_console(FatalErrorConsole* console) { installed_console = console; }
+void install_fatal_error_console(FatalErrorConsole* console, TextScreen* screen) {
+  installed_console = console;
+  installed_screen = screen;
+}
 
-void report_fatal_error(int code, std::source_location where) {
-  FatalErrorConsole& out = console();
-  out.begin_plain_output();
+void report_fatal_error(int code, const char* file, int line) {
+  FatalErrorConsole& out = begin_report();
   out.write_plain("\n");
   out.write_plain(fatal_error_message(code));
-  out.write_plain(" in module VORTANEX at address " + failure_address(where));
+  out.write_plain(" in module VORTANEX at address " + failure_address(file, line));
   out.write_plain("\n");
   end_run();
 }
 
 void report_break() {
-  FatalErrorConsole& out = console();
-  out.begin_plain_output();
+  FatalErrorConsole& out = begin_report();
   out.write_plain("*Break*");
   end_run();
 }

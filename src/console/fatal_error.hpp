@@ -1,7 +1,6 @@
 #pragma once
 // The fatal error report: the only way a run ends other than a quit.
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 namespace vortanex {
@@ -36,8 +35,11 @@ class FatalErrorConsole {
   virtual void await_key_without_echo() = 0;
 };
 
-// The console the reports go to, for the whole run (set up by the program's entry).
-void install_fatal_error_console(FatalErrorConsole* console);
+class TextScreen;
+
+// The console the reports go to, for the whole run (set up by the program's entry), and the
+// screen whose latest state must be on show before the report is written over it.
+void install_fatal_error_console(FatalErrorConsole* console, TextScreen* screen = nullptr);
 
 // Thrown to end the run; only the program's entry (or a test harness) catches it. Unwinding
 // closes the printer channel and restores the terminal.
@@ -45,9 +47,10 @@ struct RunEnded {
   int exit_status = 0;
 };
 
-// Writes the fatal error report of `code` and ends the run with exit status 0.
-[[noreturn]] void report_fatal_error(int code,
-                                     std::source_location where = std::source_location::current());
+// Writes the fatal error report of `code` and ends the run with exit status 0. The place of
+// the failure in the report comes from the calling file and line.
+[[noreturn]] void report_fatal_error(int code, const char* file = __builtin_FILE(),
+                                     int line = __builtin_LINE());
 
 // The break key during line input: "*Break*", then the key wait and the end of the run.
 [[noreturn]] void report_break();

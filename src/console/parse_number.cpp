@@ -41,8 +41,9 @@ class NumberReader {
 };
 
 // An integer after "&": "&H" hexadecimal, "&O" or a bare "&" octal. A value of 16 bits reads as
-// a signed 16-bit integer, a larger one as a signed 32-bit integer; one that needs more than 32
-// bits cannot be either, and is an overflow like a decimal number beyond the double range.
+// a signed 16-bit integer, a larger one as a signed 32-bit integer, and a sign negates that
+// reading ("&H-FFFF" is 1). One that needs more than 32 bits cannot be either, and is an overflow
+// like a decimal number beyond the double range.
 double parse_prefixed_integer(const Text& text, std::size_t at) {
   int base = 8;
   if (at < text.size() && (text[at] == 'H' || text[at] == 'h')) {
@@ -74,11 +75,12 @@ double parse_prefixed_integer(const Text& text, std::size_t at) {
 }
 
 // The magnitude m x 10^k. 10^|k| is formed from the stored powers as f(a) x f(8b) x f(64c) with
-// |k| = a + 8b + 64c, rounded after each product; up to 10^27 the powers and their products are
-// exact, so every number short enough to be typed by hand gets one rounding only, in the single
-// multiplication or division of m by it. A division by 10^|k| for negative k keeps the error of a
-// power that is not exact to that one rounding too. Beyond +-511 no stored factor reaches, and
-// none is needed: with 1 <= m < 10^18 such a value overflows or vanishes.
+// |k| = a + 8b + 64c, rounded after each product. Up to 10^27 the powers and their products are
+// exact, so a number whose scale lies within 10^+-27 (every answer the dialogue takes) gets one
+// rounding only, in the single multiplication or division of m. For negative k, m is divided by
+// 10^|k| rather than multiplied by a stored 10^-|k|, none of which is exact. Beyond +-511 no
+// stored factor reaches, and none is needed: with 1 <= m < 10^18 such a value overflows or
+// vanishes.
 Extended magnitude_of(std::uint64_t significand, int power) {
   Extended m = Extended::from_uint64(significand);
   if (power < -largest_composed_power) return Extended(0.0);

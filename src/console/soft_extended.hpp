@@ -63,6 +63,16 @@ class SoftExtended {
       case Kind::not_a_number: return std::numeric_limits<double>::quiet_NaN();
       case Kind::finite: break;
     }
+    const int top_weight_before = exponent_ + 63;
+    if (top_weight_before >= -1022 && top_weight_before <= 1023) {
+      // The usual case, a normal double: 11 bits go. The significand's top bit lands on the
+      // exponent field's lowest bit, so a carry out of rounding, overflow to infinity included,
+      // moves into the exponent by itself.
+      std::uint64_t kept = significand_ >> 11;
+      const bool round_bit = ((significand_ >> 10) & 1) != 0;
+      if (round_bit && ((significand_ & 0x3FF) != 0 || (kept & 1) != 0)) ++kept;
+      return std::bit_cast<double>(sign | ((static_cast<std::uint64_t>(top_weight_before + 1022) << 52) + kept));
+    }
     Rounding r = round_to(double_format, significand_, exponent_, false);
     if (r.kind == Kind::zero) return std::bit_cast<double>(sign);
     if (r.kind == Kind::infinite) return std::bit_cast<double>(sign | double_infinity_bits);
@@ -94,11 +104,11 @@ class SoftExtended {
     if (b.kind_ == Kind::zero) return a.kind_ == Kind::zero ? not_a_number() : infinity(negative);
     if (a.kind_ == Kind::zero) return zero(negative);
     // Both significands have their top bit set, so the quotient of the dividend widened by 64
-    // bits has 64 or 65 bits. Two more quotient bits make sure that at least two bits lie
-    // below the last kept one, as the rounding needs; the remainder says whether more follow.
+    // bits has 64 or 65 bits. Two more quotient bits give at least 66, so the rounding bit is a
+    // true quotient bit, and the remainder says whether anything follows it.
     const Uint128 dividend = static_cast<Uint128>(a.significand_) << 64;
     Uint128 quotient = dividend / b.significand_;
-    Uint128 remainder = dividend % b.significand_;
+    Uint128 remainder = dividend - quotient * b.significand_;  // saves a second long division
     for (int extra_bit = 0; extra_bit < 2; ++extra_bit) {
       remainder <<= 1;
       quotient <<= 1;
@@ -148,39 +158,36 @@ class SoftExtended {
     int exponent;
   };
 
-  // Rounds (wide + a bit of weight below 1 when inexact) x 2^exponent to the format, to nearest
-  // with ties to even. Where inexact is set the wide value must reach at least two bits past
-  // the format's precision, which every caller ensures.
+  // Rounds (wide + something below its last bit when inexact) x 2^exponent to the format, to
+  // nearest with ties to even. Where inexact is set the wide value must have more bits than the
+  // format's precision, so that the something lies below the rounding bit; the quotient, the
+  // only caller that sets it, has at least 66.
   static constexpr Rounding round_to(Format format, Uint128 wide, int exponent, bool inexact) {
     if (wide == 0) return {Kind::zero, 0, 0};
-    const int top = 127 - count_leading_zeros(wide);
-    int dropped = top - (format.precision - 1);
-    const int denormal_dropped = format.smallest_step_exponent - exponent;
-    if (dropped < denormal_dropped) dropped = denormal_dropped;
-    Uint128 kept = 0;
-    if (dropped <= 0) {
-      kept = wide << -dropped;  // exact: fewer bits than the precision
-    } else {
-      bool round_bit = false;
-      bool below_round_bit = inexact;
-      if (dropped <= 127) {
-        kept = wide >> dropped;
-        round_bit = ((wide >> (dropped - 1)) & 1) != 0;
-        below_round_bit = below_round_bit || (wide & ((Uint128{1} << (dropped - 1)) - 1)) != 0;
-      } else if (dropped == 128) {
-        round_bit = top == 127;
-        below_round_bit = below_round_bit || (wide & ((Uint128{1} << 127) - 1)) != 0;
-      }  // further down the whole value lies below half the smallest step: zero
-      if (round_bit && (below_round_bit || (kept & 1) != 0)) ++kept;
-      if (kept >> format.precision != 0) {  // carried into a new top bit
-        kept >>= 1;
-        ++dropped;
-      }
+    // With the top bit moved to bit 127 the kept bits and the rounding bits of a normal result
+    // lie at fixed places.
+    const int leading = count_leading_zeros(wide);
+    wide <<= leading;
+    exponent -= leading;
+    int dropped = 128 - format.precision;
+    if (exponent + dropped < format.smallest_step_exponent) {
+      dropped = format.smallest_step_exponent - exponent;  // a denormal, or zero
+      if (dropped > 128) return {Kind::zero, 0, 0};        // below half the smallest step
+    }
+    const Uint128 half = Uint128{1} << (dropped - 1);
+    const Uint128 rest = wide & ((half << 1) - 1);
+    Uint128 kept = dropped == 128 ? 0 : wide >> dropped;
+    if (rest > half || (rest == half && (inexact || (kept & 1) != 0))) ++kept;
+    if (kept >> format.precision != 0) {  // carried into a new top bit
+      kept >>= 1;
+      ++dropped;
     }
     if (kept == 0) return {Kind::zero, 0, 0};
     const auto significand = static_cast<std::uint64_t>(kept);
     const int result_exponent = exponent + dropped;
-    if (result_exponent + static_cast<int>(std::bit_width(significand)) - 1 > format.largest_exponent) return {Kind::infinite, 0, 0};
+    if (result_exponent + static_cast<int>(std::bit_width(significand)) - 1 > format.largest_exponent) {
+      return {Kind::infinite, 0, 0};
+    }
     return {Kind::finite, significand, result_exponent};
   }
 
@@ -235,7 +242,7 @@ class SoftExtended {
     return finite(negative, fraction | (std::uint64_t{1} << 52), biased_exponent - 1075);
   }
 
-  // Both nonzero and of the same kind of magnitude order: zero < finite < infinite.
+  // Which of two values is larger in magnitude, an infinity being larger than any finite value.
   static constexpr std::partial_ordering compare_magnitudes(SoftExtended a, SoftExtended b) {
     if (a.kind_ != b.kind_) return a.kind_ <=> b.kind_;
     if (a.kind_ != Kind::finite) return std::partial_ordering::equivalent;
@@ -271,10 +278,11 @@ class SoftExtended {
     return rounded(a.negative_, difference, a.exponent_ - headroom, false);
   }
 
+  // In this order the whole value is 16 bytes and travels in two registers.
+  std::uint64_t significand_ = 0;  // top bit set for a finite value
+  std::int32_t exponent_ = 0;      // value = significand x 2^exponent
   Kind kind_ = Kind::zero;
   bool negative_ = false;
-  std::uint64_t significand_ = 0;  // top bit set for a finite value
-  int exponent_ = 0;               // value = significand x 2^exponent
 };
 
 }  // namespace vortanex

@@ -30,8 +30,9 @@ constexpr double reference_inches[15] = {
     0.375,                              // driven element spacer
 };
 
-// The product first, then the quotient, both at extended precision: the product is exact there,
-// and dividing afterwards keeps the last bit that 435.5 / F x k would lose.
+// The product first, then the quotient, both kept at extended precision (where the product is
+// exact) and rounded to double once: another order or precision moves the last bit of some
+// dimensions.
 double scaled(double reference, const Extended& frequency) {
   return (Extended(reference_frequency_mhz) * Extended(reference) / frequency).to_double();
 }

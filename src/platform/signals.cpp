@@ -18,7 +18,8 @@ int wakeup_read_fd = -1;
 int wakeup_write_fd = -1;
 bool handlers_installed = false;
 
-constexpr int termination_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// SIGPIPE too: a report written to a closed pipe must not leave the terminal in raw mode.
+constexpr int termination_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
 
 struct ExitAction {
   ExitActionHandle handle;

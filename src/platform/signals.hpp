@@ -6,12 +6,14 @@
 
 namespace vortanex::platform {
 
-// Installs the handlers of SIGTERM, SIGHUP, SIGINT, SIGQUIT and SIGWINCH; safe to call again.
+// Installs the handlers of SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE and SIGWINCH; safe to call
+// again.
 // A termination signal that was ignored when the program started stays ignored (nohup).
 // Returns false (with nothing installed) when the self-pipe cannot be made.
 bool install_signal_handling();
 
-// A termination signal (SIGTERM, SIGHUP, SIGINT or SIGQUIT) has arrived and not yet been acted on.
+// A termination signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT or SIGPIPE) has arrived and not yet been
+// acted on.
 bool termination_pending();
 
 // If a termination signal is pending: runs the exit actions, newest first, then ends the process

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,9 +63,11 @@ termios raw_modes_of(termios modes) {
   return modes;
 }
 
-bool same_terminal(int fd_a, int fd_b) {
-  struct stat a {}, b {};
-  return isatty(fd_a) && fstat(fd_a, &a) == 0 && fstat(fd_b, &b) == 0 && a.st_rdev == b.st_rdev;
+// /dev/tty has a device number of its own, so the controlling terminal is told by its session.
+bool is_controlling_terminal(int fd) {
+  if (!isatty(fd)) return false;
+  const pid_t session = tcgetsid(fd);
+  return session >= 0 && session == getsid(0);
 }
 
 int milliseconds_until(KeyClock::time_point when, KeyClock::time_point now) {
@@ -89,8 +90,8 @@ std::string size_message(int rows, int columns) {
 std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    error_message = std::string("Vortanex needs a terminal to run in, and it has none (/dev/tty: ") +
-                    std::strerror(errno) + "); start it from a terminal window";
+    error_message = std::string("no terminal to run in (/dev/tty: ") + std::strerror(errno) +
+                    "); start it from a terminal window";
     return nullptr;
   }
   termios saved{};
@@ -101,20 +102,19 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
   }
   std::string terminfo_error;
   if (!terminfo::load(fd, terminfo_error)) {
-    error_message = "Vortanex cannot drive this terminal: " + terminfo_error;
+    error_message = terminfo_error;
     ::close(fd);
     return nullptr;
   }
   TerminalCapabilities caps = capabilities_from_terminfo();
   if (caps.move_cursor(0, 0).empty() || caps.clear_screen.empty()) {
-    error_message =
-        "Vortanex cannot drive this terminal: its type (TERM) offers no cursor addressing or no "
-        "clear; set TERM to the type of your terminal";
+    error_message = "the terminal type (TERM) cannot place the cursor or clear the screen; set TERM to "
+                    "your terminal's type";
     ::close(fd);
     return nullptr;
   }
   if (!install_signal_handling()) {
-    error_message = std::string("Vortanex cannot watch for signals: ") + std::strerror(errno);
+    error_message = std::string("cannot watch for signals: ") + std::strerror(errno);
     ::close(fd);
     return nullptr;
   }
@@ -124,7 +124,7 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
   std::unique_ptr<Terminal> terminal(new Terminal(fd, saved, std::move(caps), std::move(keys)));
   const termios raw = raw_modes_of(saved);
   if (tcsetattr(fd, TCSANOW, &raw) != 0) {
-    error_message = std::string("Vortanex cannot set the terminal's modes: ") + std::strerror(errno);
+    error_message = std::string("cannot set the terminal's modes: ") + std::strerror(errno);
     terminal->restored_ = true;  // nothing was changed
     return nullptr;
   }
@@ -135,7 +135,7 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
 
 Terminal::Terminal(int fd, const termios& saved_modes, TerminalCapabilities capabilities, KeyDecoder keys)
     : fd_(fd), saved_modes_(saved_modes), output_(std::move(capabilities)), keys_(std::move(keys)) {
-  standard_output_is_terminal_ = same_terminal(STDOUT_FILENO, fd_);
+  standard_output_is_terminal_ = is_controlling_terminal(STDOUT_FILENO);
   check_size();
 }
 
@@ -165,7 +165,9 @@ void Terminal::write_to(int fd, std::string_view bytes) {
     } else if (written < 0 && errno == EINTR) {
       if (!restoring_) end_if_termination_pending();
     } else {
-      return;  // the terminal is gone; the hangup signal ends the run
+      // The terminal or the pipe is gone; its signal (SIGHUP, SIGPIPE) ends the run.
+      if (!restoring_) end_if_termination_pending();
+      return;
     }
   }
 }

@@ -38,7 +38,7 @@ const char* stored(const char* name) {
 bool load(int fd, std::string& error_message) {
   const char* type = std::getenv("TERM");
   if (type == nullptr || *type == '\0') {
-    error_message = "TERM is not set; set it to the type of your terminal (e.g. TERM=xterm-256color)";
+    error_message = "TERM is not set; set it to your terminal's type (e.g. TERM=xterm-256color)";
     return false;
   }
   int status = 0;
@@ -46,8 +46,7 @@ bool load(int fd, std::string& error_message) {
     if (status == -1) {
       error_message = "the terminfo database cannot be found; install it (Debian: ncurses-base)";
     } else {
-      error_message = std::string("the terminal type '") + type +
-                      "' is not in the terminfo database; set TERM to the type of your terminal";
+      error_message = std::string("unknown terminal type '") + type + "'; set TERM to your terminal's type";
     }
     return false;
   }

@@ -1,6 +1,7 @@
 #include "report/format_using.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -46,11 +47,19 @@ Field read_field(UsingTemplate line_template, std::size_t& at) {
   return field;
 }
 
-// The significant digits of a value (empty for zero) and n, its number of integer digits.
+// The significant digits of a value (none for zero) and n, its number of integer digits.
 struct FieldDigits {
   bool negative = false;
-  std::string digits;
+  std::array<char, 16> digits{};
+  int count = 0;
   int integer_digits = 0;
+
+  // The digit at a place, zeros past the last.
+  char at(int place) const { return place < count ? digits[static_cast<std::size_t>(place)] : '0'; }
+  void drop_trailing_zeros() {
+    while (count > 0 && digits[static_cast<std::size_t>(count - 1)] == '0') --count;
+    if (count == 0) integer_digits = 0;
+  }
 };
 
 FieldDigits field_digits_of(double value) {
@@ -58,35 +67,30 @@ FieldDigits field_digits_of(double value) {
   FieldDigits result;
   result.negative = form.negative;
   if (form.digit_text() != "0") {
-    result.digits = std::string(form.digit_text());
+    result.digits = form.digits;
+    result.count = form.digit_count;
     result.integer_digits = form.exponent;
   }
   return result;
 }
 
-void drop_trailing_zeros(std::string& digits) {
-  while (!digits.empty() && digits.back() == '0') digits.pop_back();
-}
-
 // Rounds the digit string half up to its first `kept` digits. A negative count leaves the
 // string alone: the field then shows it as zero.
 void round_half_up(FieldDigits& value, int kept) {
-  if (kept < 0 || kept >= static_cast<int>(value.digits.size())) return;
-  auto count = static_cast<std::size_t>(kept);
-  bool up = value.digits[count] >= '5';
-  value.digits.resize(count);
+  if (kept < 0 || kept >= value.count) return;
+  bool up = value.at(kept) >= '5';
+  value.count = kept;
   if (up) {
-    auto nine = value.digits.find_last_not_of('9');
-    if (nine == std::string::npos) {
-      value.digits.assign(1, '1');
+    while (value.count > 0 && value.at(value.count - 1) == '9') --value.count;
+    if (value.count == 0) {
+      value.digits[0] = '1';
+      value.count = 1;
       ++value.integer_digits;
     } else {
-      ++value.digits[nine];
-      value.digits.resize(nine + 1);
+      ++value.digits[static_cast<std::size_t>(value.count - 1)];
     }
   }
-  drop_trailing_zeros(value.digits);
-  if (value.digits.empty()) value.integer_digits = 0;
+  value.drop_trailing_zeros();
 }
 
 // The value when it needs more than four integer positions beyond its field: "%", the sign, the
@@ -96,13 +100,12 @@ Text exponent_form(FieldDigits value, const Field& field) {
   int significant = std::max(field.integer_places + field.decimal_places, 1);
   round_half_up(value, significant);
   int power = value.integer_digits - 1;
-  value.digits.resize(static_cast<std::size_t>(significant), '0');
   Text text = "%";
   if (value.negative) text += '-';
-  text += value.digits[0];
+  text += value.at(0);
   if (significant > 1) {
     text += '.';
-    text.append(value.digits, 1);
+    for (int place = 1; place < significant; ++place) text += value.at(place);
   }
   text += 'D';
   text += power < 0 ? '-' : '+';
@@ -119,15 +122,14 @@ Text format_field(double value, const Field& field) {
     return std::isnan(value) ? "%NAN" : value < 0 ? "%-INF" : "%INF";
   }
 
-  FieldDigits unrounded = field_digits_of(value);
-  FieldDigits digits = unrounded;
+  FieldDigits digits = field_digits_of(value);
   round_half_up(digits, digits.integer_digits + field.decimal_places);
 
   int integer_digits = digits.integer_digits;
   int needed = std::max(integer_digits, 0) + (digits.negative ? 1 : 0);
   int excess = needed - field.integer_places;
-  // Rounded from the 16 digits once, not from the field's rounding.
-  if (excess > largest_marked_excess) return exponent_form(unrounded, field);
+  // Rounded from the 16 digits afresh: rounding the field's rounding again could go up twice.
+  if (excess > largest_marked_excess) return exponent_form(field_digits_of(value), field);
 
   Text text;
   if (excess > 0) {
@@ -137,11 +139,8 @@ Text format_field(double value, const Field& field) {
     text.append(static_cast<std::size_t>(field.integer_places - needed - (leading_zero ? 1 : 0)), ' ');
   }
   if (digits.negative) text += '-';
-  const std::string& string = digits.digits;
   if (integer_digits > 0) {
-    for (int place = 0; place < integer_digits; ++place) {
-      text += place < static_cast<int>(string.size()) ? string[static_cast<std::size_t>(place)] : '0';
-    }
+    for (int place = 0; place < integer_digits; ++place) text += digits.at(place);
   } else if (needed < field.integer_places) {
     text += '0';
   }
@@ -150,9 +149,7 @@ Text format_field(double value, const Field& field) {
     int leading_zeros = std::min(std::max(-integer_digits, 0), field.decimal_places);
     text.append(static_cast<std::size_t>(leading_zeros), '0');
     int next = std::max(integer_digits, 0);
-    for (int place = leading_zeros; place < field.decimal_places; ++place, ++next) {
-      text += next < static_cast<int>(string.size()) ? string[static_cast<std::size_t>(next)] : '0';
-    }
+    for (int place = leading_zeros; place < field.decimal_places; ++place) text += digits.at(next++);
   }
   return text;
 }
@@ -170,6 +167,7 @@ bool has_field(UsingTemplate line_template) {
 // for them would never end.
 Text format_using(UsingTemplate line_template, std::span<const double> values) {
   Text line;
+  line.reserve(line_template.size() + 8);
   bool can_restart = has_field(line_template);
   std::size_t next_value = 0;
   std::size_t at = 0;

@@ -51,7 +51,8 @@ void write_prompt(TextScreen& screen, const Text& prompt) {
 }
 
 // Takes keys until one of R, Q (either case) or the page's own flip key; everything else,
-// the two-code special keys included, is dropped without touching the screen.
+// the two-code special keys included, is dropped without touching the screen. Blocking before
+// each take shows the page first, also when its key was typed ahead, and idles between keys.
 Text wait_for_page_choice(Keyboard& keyboard, const Text& flip_key) {
   for (;;) {
     keyboard.wait_for_key();

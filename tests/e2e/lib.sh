@@ -15,6 +15,8 @@
 #       stays exactly as the program left it.
 #   wait_for_exit [SECONDS]      Waits until the program has ended (default 5 s, else fail);
 #                                prints its exit status (128+N when ended by signal N).
+#   press_until_exit KEY [SECONDS]  Presses KEY every 0.2 s until the program ends (a key wait
+#                                that first drops keys typed ahead); prints the exit status.
 #   program_pid                  Prints the process id of the running program.
 #   program_running              True while the program has not ended.
 #   resize_terminal COLS ROWS    Resizes the pane (the program gets SIGWINCH).
@@ -49,6 +51,8 @@
 #   fail MESSAGE                 Prints MESSAGE and the current screen, ends the test with 1.
 #   pass [MESSAGE]               Prints "PASS ..." and ends the test with 0.
 #   assert_equal EXPECTED ACTUAL MESSAGE   Fails with both values shown when they differ.
+#   assert_modes_restored [MESSAGE]        Fails unless `stty -a` after the program equals
+#                                          `stty -a` before it (the window size aside).
 
 set -u
 
@@ -89,6 +93,15 @@ assert_equal() {
   [ "$1" = "$2" ] || fail "$3: expected [$1], got [$2]"
 }
 
+assert_modes_restored() {
+  [ -e "$VX_DIR/stty_after" ] || fail "${1:-terminal modes}: the program has not ended"
+  local before after
+  before=$(sed 's/rows [0-9]*; columns [0-9]*;//' "$VX_DIR/stty_before")
+  after=$(sed 's/rows [0-9]*; columns [0-9]*;//' "$VX_DIR/stty_after")
+  [ "$before" = "$after" ] ||
+    fail "${1:-terminal modes} not restored:$(diff <(echo "$before") <(echo "$after"))"
+}
+
 start_program() {
   local size=80x25 term=tmux-256color record=
   local -a environment=()
@@ -111,14 +124,21 @@ start_program() {
 dir=$1; shift
 read -r _ <"$dir/go"
 stty -a >"$dir/stty_before" 2>&1
-"$@"
+# The shell's own word on a program ended by a signal ("Terminated") must not reach the screen,
+# so the program runs as an asynchronous list (given back the terminal as its input; env gives it
+# back SIGINT and SIGQUIT, which such a list starts with ignored) and the shell waits for it with
+# its own messages sent nowhere.
+exec 3>&2 4<&0 2>/dev/null
+( exec 0<&4 2>&3 3>&- 4<&-; exec "$@" ) &
+echo $! >"$dir/pid"
+wait $!
 echo $? >"$dir/status.part"
 stty -a >"$dir/stty_after" 2>&1
 mv "$dir/status.part" "$dir/status"
 exec sleep 1000000
 WRAPPER
   vx_tmux -f "$VX_DIR/tmux.conf" new-session -d -s "$VX_SESSION" -x "${size%x*}" -y "${size#*x}" \
-    sh "$VX_DIR/wrapper.sh" "$VX_DIR" env TERM="$term" "${environment[@]}" "${command[@]}" ||
+    sh "$VX_DIR/wrapper.sh" "$VX_DIR" env --default-signal=INT,QUIT TERM="$term" "${environment[@]}" "${command[@]}" ||
     fail "could not start tmux"
   [ -n "$record" ] && start_recording "$record"
   echo go >"$VX_DIR/go"
@@ -127,21 +147,18 @@ WRAPPER
 end_session() {
   stop_recording
   vx_tmux kill-server >/dev/null 2>&1
-  rm -f "$VX_DIR/go" "$VX_DIR/status" "$VX_DIR/status.part" "$VX_DIR/stty_before" "$VX_DIR/stty_after"
+  rm -f "$VX_DIR/go" "$VX_DIR/pid" "$VX_DIR/status" "$VX_DIR/status.part" "$VX_DIR/stty_before" "$VX_DIR/stty_after"
 }
 
 vx_wrapper_pid() { vx_tmux display-message -p -t "$VX_SESSION" '#{pane_pid}'; }
 
 program_pid() {
-  local wrapper deadline=$((SECONDS + VX_TIMEOUT)) child
-  wrapper=$(vx_wrapper_pid)
-  while :; do
-    child=$(cat "/proc/$wrapper/task/$wrapper/children" 2>/dev/null)
-    child=${child%% *}
-    [ -n "$child" ] && { echo "$child"; return 0; }
-    [ $SECONDS -lt $deadline ] || fail "the program did not start"
+  local start=$SECONDS
+  while [ ! -s "$VX_DIR/pid" ]; do
+    [ $((SECONDS - start)) -lt "$VX_TIMEOUT" ] || fail "the program did not start"
     sleep 0.05
   done
+  cat "$VX_DIR/pid"
 }
 
 program_running() { [ ! -e "$VX_DIR/status" ]; }
@@ -235,4 +252,16 @@ stop_recording() {
   done
   rm -f "$VX_RECORDING.done"
   VX_RECORDING=
+}
+
+# press_until_exit KEY [SECONDS]: presses KEY every fifth of a second until the program ends
+# (for a key wait that first drops what was typed ahead); prints the exit status.
+press_until_exit() {
+  local start=$SECONDS
+  while program_running; do
+    [ $((SECONDS - start)) -lt "${2:-$VX_TIMEOUT}" ] || fail "the program did not end on $1"
+    send_keys "$1"
+    sleep 0.2
+  done
+  cat "$VX_DIR/status"
 }

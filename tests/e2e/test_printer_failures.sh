@@ -16,9 +16,10 @@ print_to() {
 
 # expect_fatal_error MESSAGE: the report, the key wait, and the end of the run.
 expect_fatal_error() {
-  wait_for_text "$1 in module VORTANEX at address "
+  wait_for_text "$1 in module"
   wait_for_text "Hit any key to return to system"
   program_running || fail "the program ended before the key wait"
+  sleep 1  # keys typed during the report's short pause are discarded
   send_text x
   assert_equal 0 "$(wait_for_exit)" "exit status after \"$1\""
 }

@@ -6,12 +6,10 @@
 top="╔$(printf '═%.0s' $(seq 78))╗"
 bottom="╚$(printf '═%.0s' $(seq 78))╝"
 
-idle_ticks() { # utime + stime of the program, in clock ticks
-  local stat
-  stat=$(cat "/proc/$1/stat")
-  stat=${stat##*) }
-  set -- $stat
-  echo $((${12} + ${13}))
+run_time_ns() { # processor time the program has used so far, in nanoseconds
+  local run_time _
+  read -r run_time _ <"/proc/$1/schedstat"
+  echo "$run_time"
 }
 
 for term in tmux-256color screen; do
@@ -36,16 +34,16 @@ for term in tmux-256color screen; do
 
   if [ "$term" = tmux-256color ]; then
     pid=$(program_pid)
-    before=$(idle_ticks "$pid")
+    before=$(run_time_ns "$pid")
     sleep 2
-    after=$(idle_ticks "$pid")
-    [ $((after - before)) -le 2 ] || fail "waiting for a key used $((after - before)) clock ticks in 2 s"
+    after=$(run_time_ns "$pid")
+    [ $((after - before)) -lt 5000000 ] || fail "waiting for a key used $((after - before)) ns in 2 s"
   fi
 
   send_text "q"
   send_keys Enter
   assert_equal 0 "$(wait_for_exit)" "$term: exit status after the quit"
-  diff "$VX_DIR/stty_before" "$VX_DIR/stty_after" || fail "$term: terminal modes changed"
+  assert_modes_restored "$term: terminal modes"
   cursor_visible || fail "$term: cursor left hidden"
   assert_equal "11 1" "$(cursor_position)" "$term: cursor after the quit"
   assert_equal "$top" "$(screen_row 1)" "$term: the last screen stays"

@@ -24,7 +24,7 @@ wait_for_text "How many elements are required in total?"
 send_text "q"
 send_keys C-c
 wait_for_text "*Break*"
-send_keys x
-assert_equal 0 "$(wait_for_exit)" "exit status after the break"
-diff "$VX_DIR/stty_before" "$VX_DIR/stty_after" || fail "terminal modes changed"
+wait_for_row 14 "Hit any key to return to system"
+assert_equal 0 "$(press_until_exit x)" "exit status after the break"
+assert_modes_restored
 pass "size message, then the whole screen after the resize"

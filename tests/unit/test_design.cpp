@@ -95,8 +95,8 @@ TEST(ComputeDesign, AtTheReferenceFrequencyGivesEveryReferenceValueExactly) {
 TEST(ComputeDesign, SumsTheBoomFromTheSpacingsAndTheElementCount) {
   AntennaDesign six = design_for(435.5, 6);
   AntennaDesign seven = design_for(435.5, 7);
-  // At 435.5 MHz the spacings are the reference values; these sums are exact in both precisions
-  // to far below the last bit, so the order of the terms is what is checked.
+  // At 435.5 MHz the spacings are the reference values: seven elements add no further spacing,
+  // six take one away, 99 add 92 of them.
   double named = 9.225257873535156 + 2.8270952 + 3.3329964 + 2.4699884 + 5.2970836 + 5.2970836;
   EXPECT_NEAR(seven.boom_length, named, 1e-13);
   EXPECT_NEAR(six.boom_length, named - 10.594167, 1e-13);

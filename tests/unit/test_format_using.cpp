@@ -333,10 +333,11 @@ double random_value(std::mt19937_64& random, std::uint64_t index) {
       return random() % 4 == 0 ? -value : value;
     }
     default: {  // the double nearest a half of the 16th digit, anywhere in the range
+      // Drawn one after the other: the order of evaluation of arguments is unspecified.
+      auto digits = static_cast<unsigned long long>(random() % 9'000'000'000'000'000ULL + 1'000'000'000'000'000ULL);
+      int exponent = static_cast<int>(random() % 600) - 320;
       char text[64];
-      std::snprintf(text, sizeof text, "%016llu5e%d",
-                    static_cast<unsigned long long>(random() % 9'000'000'000'000'000ULL + 1'000'000'000'000'000ULL),
-                    static_cast<int>(random() % 600) - 320);
+      std::snprintf(text, sizeof text, "%016llu5e%d", digits, exponent);
       return std::strtod(text, nullptr);
     }
   }

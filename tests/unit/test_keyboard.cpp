@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"tab_at_8_puts_8_blanks", "abcdefgh<Tab>x", "abcdefgh        x", 63, under, 0, "abcdefgh        x"},
         EditCase{"tab_overwrites_in_overwrite_mode", "abcdefgh<Home><Tab>", "        ", 54, under, 0, ""},
         EditCase{"ctrl_left_to_the_word_before", "one two<CtrlLeft>X", "one Xwo", 51, under, 0, "one Xwo"},
-        EditCase{"ctrl_b_skips_separators_first", "one, two  <CtrlB><CtrlB>X", "Xne, two  ", 47, under, 0, ""},
+        EditCase{"ctrl_b_skips_separators_first", "one; two  <CtrlB><CtrlB>X", "Xne; two  ", 47, under, 0, "Xne; two"},
         EditCase{"ctrl_right_to_the_next_word", "one two<Home><CtrlRight>X", "one Xwo", 51, under, 0, "one Xwo"},
         EditCase{"ctrl_f_stops_at_the_end", "ab<Home><CtrlF><CtrlF>X", "abX", 49, under, 0, "abX"},
         EditCase{"ctrl_k_and_ctrl_n_go_home_and_end", "abc<CtrlK>X<CtrlN>Y", "XbcY", 50, under, 0, "XbcY"},
@@ -164,9 +164,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(Editing, EnterReturnsTheAnswerByTheFieldRule) {
   const EditCase& c = GetParam();
-  if (std::string(c.answer).empty() && std::string(c.shown_text).find(',') != std::string::npos) {
-    GTEST_SKIP() << "a line with a comma asks again";
-  }
   type_slowly(std::string(c.keys) + "<Enter>");
   ASSERT_TRUE(ask_at(10));
   EXPECT_EQ(answer, c.answer);
@@ -388,6 +385,25 @@ TEST(FatalErrorReport, EveryCodeHasItsMessage) {
       {24, "Device timeout"},       {25, "Device fault"}, {27, "Out of paper"},
       {57, "Device I/O error"},     {68, "Device unavailable"}};
   for (const auto& [code, message] : messages) EXPECT_EQ(fatal_error_message(code), message);
+}
+
+}  // namespace
+}  // namespace vortanex
+
+namespace vortanex {
+namespace {
+
+TEST(FatalErrorReport, ShowsTheLatestScreenBeforeWritingOverIt) {
+  testing::RecordingDisplay display;
+  TextScreen screen{display};
+  testing::RecordingFatalConsole console;
+  install_fatal_error_console(&console, &screen);
+  screen.clear_all();
+  screen.write_text("please wait");
+  EXPECT_EQ(testing::exit_status_of([] { report_fatal_error(fatal_error::out_of_paper); }), 0);
+  install_fatal_error_console(nullptr);
+  EXPECT_EQ(display.shown[0][0].code, 'p');
+  EXPECT_EQ(display.cursor_shown, (ScreenPosition{1, 12}));
 }
 
 }  // namespace

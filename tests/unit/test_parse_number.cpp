@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"0e99999", 0}, ParseCase{"1e-99999", 0}, ParseCase{"-1e-99999", 0},
         // Prefixed integers.
         ParseCase{"&H8000", -32768}, ParseCase{"&H7FFF", 32767}, ParseCase{"&HFFFFFFFF", -1},
-        ParseCase{"&H80000000", -2147483648.0}, ParseCase{"&H-10", -16}, ParseCase{"&o17", 15},
+        ParseCase{"&H80000000", -2147483648.0}, ParseCase{"&H-10", -16}, ParseCase{"&H-FFFF", 1}, ParseCase{"&-17", -15}, ParseCase{"&o17", 15},
         ParseCase{"&O-17", -15}, ParseCase{"&19", 1}, ParseCase{"&", 0}, ParseCase{"&H", 0}, ParseCase{"&Hg", 0},
         ParseCase{"  &H10", 16}, ParseCase{"&H 10", 0}, ParseCase{"&H0000000000FF", 255}));
 
