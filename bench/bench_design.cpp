@@ -1,58 +1,57 @@
-// One design as the printed listing needs it: the calculation and its 18 formatted lines.
+// One design as a printed listing needs it: the calculation, then the listing with its 18
+// formatted lines, sent to a printer that takes every byte at once.
+//
+// Each build has one Extended, so the software type is measured in a second build configured
+// with -DVORTANEX_SOFT_EXTENDED=ON; every run is labelled with the type it measured. The
+// arithmetic benchmark at the end runs both types side by side where the x87 exists.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstdint>
+
+#include "console/extended.hpp"
+#include "console/line_printer.hpp"
+#include "console/soft_extended.hpp"
 #include "design/antenna_design.hpp"
-#include "report/format_using.hpp"
+#include "report/listing.hpp"
 
 namespace vortanex {
 namespace {
 
-struct DimensionLine {
-  UsingTemplate line_template;
-  double AntennaDesign::*field;
+#if defined(VORTANEX_SOFT_EXTENDED)
+constexpr const char* extended_in_this_build = "Extended: software";
+#else
+constexpr const char* extended_in_this_build = "Extended: x87 long double";
+#endif
+
+class TakingPort : public PrinterPort {
+ public:
+  std::uint8_t read_status() override { return 223; }
+  bool open_channel() override { return true; }
+  PrinterWriteResult write_byte(std::uint8_t byte) override {
+    checksum_ += byte;
+    return PrinterWriteResult::taken;
+  }
+  void close_channel() override {}
+  std::uint64_t checksum() const { return checksum_; }
+
+ private:
+  std::uint64_t checksum_ = 0;
 };
 
-constexpr UsingTemplate frequency_line = "        Designed operating frequency -- ####.### MHz";
-constexpr UsingTemplate element_line = "        Total number of elements     -- ##";
-constexpr UsingTemplate boom_line = " Boom length for ## elements is ####.## inches or #####.# mm ";
-
-const DimensionLine dimension_lines[] = {
-    {"   Circumference of Reflector ....... ##.## inches or ####.# mm", &AntennaDesign::reflector_circumference},
-    {"   Circumference of Driven Element .. ##.## inches or ####.# mm", &AntennaDesign::driven_element_circumference},
-    {"   Circumference of all Directors ... ##.## inches or ####.# mm", &AntennaDesign::director_circumference},
-    {"   Screen to Reflector .............. ##.## inches or ####.# mm", &AntennaDesign::screen_to_reflector},
-    {"   Reflector to Driven Element ...... ##.## inches or ####.# mm", &AntennaDesign::reflector_to_driven_element},
-    {"   Driven Element to Director 1 ..... ##.## inches or ####.# mm", &AntennaDesign::driven_element_to_director_1},
-    {"   Director 1 to Director 2 ......... ##.## inches or ####.# mm", &AntennaDesign::director_1_to_director_2},
-    {"   Director 2 to Director 3 ......... ##.## inches or ####.# mm", &AntennaDesign::director_2_to_director_3},
-    {"   Director 3 to Director 4 ......... ##.## inches or ####.# mm", &AntennaDesign::director_3_to_director_4},
-    {"   All other Director spacing ....... ##.## inches or ####.# mm", &AntennaDesign::other_director_spacing},
-    {"   Width of Screen Reflector ........ ##.## inches or ####.# mm", &AntennaDesign::screen_width},
-    {"   Height of Screen Reflector ....... ##.## inches or ####.# mm", &AntennaDesign::screen_height},
-    {" Screen mounting hole centre is ##.## inches or ####.# mm from bottom of mesh", &AntennaDesign::screen_hole_height},
-    {" DE is an elipse ##.## inches or ###.# mm less in height than width", &AntennaDesign::driven_element_ellipse},
-    {" DE is spaced ##.## inches or ###.# mm above the boom on a metal spacer", &AntennaDesign::driven_element_spacer},
-};
-
-void design_and_listing_lines(benchmark::State& state) {
+void design_and_listing(benchmark::State& state) {
   DesignInputs inputs{1296, 20, ReportDestination::printer};
+  TakingPort port;
+  LinePrinter printer(port);
   for (auto _ : state) {
     benchmark::DoNotOptimize(inputs);
-    AntennaDesign design = compute_design(inputs);
-    Text line = format_using(frequency_line, {inputs.frequency_mhz});
-    benchmark::DoNotOptimize(line);
-    line = format_using(element_line, {inputs.element_count});
-    benchmark::DoNotOptimize(line);
-    for (const DimensionLine& dimension : dimension_lines) {
-      double inches = design.*dimension.field;
-      line = format_using(dimension.line_template, {inches, to_millimetres(inches)});
-      benchmark::DoNotOptimize(line);
-    }
-    line = format_using(boom_line, {inputs.element_count, design.boom_length, to_millimetres(design.boom_length)});
-    benchmark::DoNotOptimize(line);
+    const AntennaDesign design = compute_design(inputs);
+    print_listing(printer, inputs, design);
   }
+  benchmark::DoNotOptimize(port.checksum());
+  state.SetLabel(extended_in_this_build);
 }
-BENCHMARK(design_and_listing_lines);
+BENCHMARK(design_and_listing);
 
 void design_only(benchmark::State& state) {
   DesignInputs inputs{1296, 20, ReportDestination::printer};
@@ -61,8 +60,28 @@ void design_only(benchmark::State& state) {
     AntennaDesign design = compute_design(inputs);
     benchmark::DoNotOptimize(design);
   }
+  state.SetLabel(extended_in_this_build);
 }
 BENCHMARK(design_only);
+
+// One scaled dimension, (435.5 x k) / F rounded to double, in either type.
+template <typename Number>
+void scaled_dimension(benchmark::State& state) {
+  constexpr std::array<double, 4> references{28.776853, 2.4699884, 10.594167, 0.375};
+  constexpr std::array<double, 5> frequencies{130.0, 435.5, 1296.0, 2304.0, 2500.0};
+  std::size_t next = 0;
+  double sum = 0;
+  for (auto _ : state) {
+    const Number product = Number(435.5) * Number(references[next % references.size()]);
+    sum += (product / Number(frequencies[next % frequencies.size()])).to_double();
+    ++next;
+  }
+  benchmark::DoNotOptimize(sum);
+}
+BENCHMARK_TEMPLATE(scaled_dimension, SoftExtended);
+#if defined(__x86_64__) || defined(__i386__)
+BENCHMARK_TEMPLATE(scaled_dimension, HardwareExtended);
+#endif
 
 }  // namespace
 }  // namespace vortanex

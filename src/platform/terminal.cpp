@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -123,7 +124,10 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
 
   std::unique_ptr<Terminal> terminal(new Terminal(fd, saved, std::move(caps), std::move(keys)));
   const termios raw = raw_modes_of(saved);
-  if (tcsetattr(fd, TCSANOW, &raw) != 0) {
+  int set_result = 0;
+  while ((set_result = tcsetattr(fd, TCSANOW, &raw)) != 0 && errno == EINTR) {
+  }
+  if (set_result != 0) {
     error_message = std::string("cannot set the terminal's modes: ") + std::strerror(errno);
     terminal->restored_ = true;  // nothing was changed
     return nullptr;
@@ -153,7 +157,9 @@ void Terminal::restore() {
   // After the fatal error report the terminal cursor stands after its text, where it belongs.
   if (last_grid_ && !too_small_ && !plain_output_started_) cursor = last_cursor_;
   write_to(fd_, output_.hand_back(cursor));
-  tcsetattr(fd_, TCSADRAIN, &saved_modes_);
+  // A signal arriving now must not cost the user the terminal's modes.
+  while (tcsetattr(fd_, TCSADRAIN, &saved_modes_) != 0 && errno == EINTR) {
+  }
   restoring_ = false;
 }
 

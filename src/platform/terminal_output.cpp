@@ -90,7 +90,7 @@ void TerminalOutput::write_cell(std::string& out, int row, int column, const Cel
   if (scrolls_terminal) out += caps_.auto_margins_off;
   out += cp437_to_utf8(cell.code);
   if (scrolls_terminal) out += caps_.auto_margins_on;
-  // After the last column the cursor waits for the next character in a terminal-specific way.
+  // After the last column, where the cursor stands differs from one terminal to another.
   if (column + 1 >= terminal_columns_) {
     terminal_cursor_.reset();
   } else {

@@ -20,8 +20,8 @@
 #   program_pid                  Prints the process id of the running program.
 #   program_running              True while the program has not ended.
 #   resize_terminal COLS ROWS    Resizes the pane (the program gets SIGWINCH).
-#   end_session                  Ends the tmux server and the program, so that start_program can
-#                                be called again in the same test.
+#   end_session                  Ends the tmux server and the program (start_program does it
+#                                too when a program from earlier in the test is still there).
 #
 # Keys
 #   send_text TEXT               Types TEXT literally (tmux send-keys -l).
@@ -63,6 +63,7 @@ VX_DIR=$(mktemp -d "${TMPDIR:-/tmp}/vortanex-e2e.XXXXXX")
 VX_SESSION=vx
 VX_LAST_SCREEN=
 export LC_ALL=C.UTF-8
+unset TMUX  # a developer's own tmux session has nothing to do with the test's
 
 vx_cleanup() {
   tmux -L "$VX_SOCKET" kill-server >/dev/null 2>&1
@@ -117,6 +118,7 @@ start_program() {
   done
   local -a command=("$@")
   [ ${#command[@]} -gt 0 ] || command=("$VORTANEX_BIN")
+  vx_tmux has-session -t "$VX_SESSION" 2>/dev/null && end_session
 
   printf 'set -g status off\nset -g remain-on-exit off\nset -g history-limit 0\n' >"$VX_DIR/tmux.conf"
   mkfifo "$VX_DIR/go"

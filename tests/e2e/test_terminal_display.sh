@@ -6,6 +6,10 @@
 top="╔$(printf '═%.0s' $(seq 78))╗"
 bottom="╚$(printf '═%.0s' $(seq 78))╝"
 
+write_calls() { # write system calls the program has made so far
+  sed -n 's/^syscw: //p' "/proc/$1/io"
+}
+
 run_time_ns() { # processor time the program has used so far, in nanoseconds
   local run_time _
   read -r run_time _ <"/proc/$1/schedstat"
@@ -34,6 +38,14 @@ for term in tmux-256color screen; do
 
   if [ "$term" = tmux-256color ]; then
     pid=$(program_pid)
+    # One write for the whole first screen, one for the echo of a typed key.
+    assert_equal 1 "$(write_calls "$pid")" "writes for the first screen"
+    send_text "4"
+    wait_for_text "Required frequency of operation in MHz ? 4"
+    assert_equal 2 "$(write_calls "$pid")" "writes after one typed key"
+    send_keys BSpace
+    wait_for_row 10 "    Required frequency of operation in MHz ?"
+
     before=$(run_time_ns "$pid")
     sleep 2
     after=$(run_time_ns "$pid")
