@@ -7,18 +7,6 @@ freq_prompt="Required frequency of operation in MHz ?"
 count_prompt="How many elements are required in total?"
 dest_prompt="Where do you want output to go         ?"
 
-# The report pauses briefly and then drops keys typed ahead before it waits for one: keep
-# pressing a key until the program has ended, and print its exit status.
-press_a_key_until_exit() {
-  local start=$SECONDS
-  while program_running; do
-    [ $((SECONDS - start)) -lt "$VX_TIMEOUT" ] || fail "the program did not end after a key"
-    send_text "x"
-    sleep 0.2
-  done
-  wait_for_exit
-}
-
 # --- editing keys, retries of all three questions, then Ctrl-C at the destination question
 start_program
 wait_for_row 10 "    $freq_prompt"
@@ -39,7 +27,7 @@ wait_for_text "Hit any key to return to system"
 assert_equal "    $dest_prompt sp*Break*" "$(screen_row 16)" "*Break* after the typed text"
 sleep 0.5
 program_running || fail "the break ended the program before a key was pressed"
-assert_equal 0 "$(press_a_key_until_exit)" "exit status after the break"
+assert_equal 0 "$(press_until_exit x)" "exit status after the break"
 
 # --- "Redo from start", then q with blanks around it quits and keeps the screen
 start_program
@@ -62,7 +50,7 @@ wait_for_text "Hit any key to return to system"
 [[ $(capture_screen) =~ Overflow\ in\ module\ VORTANEX\ at\ address\ [0-9A-F]{4}:[0-9A-F]{4} ]] ||
   fail "no Overflow report"
 assert_equal "Overflow in module VORTANEX at address" "$(screen_row 12 | cut -c1-38)" "report row"
-assert_equal 0 "$(press_a_key_until_exit)" "exit status after the fatal error"
+assert_equal 0 "$(press_until_exit x)" "exit status after the fatal error"
 
 # --- an idle question costs no processor time
 start_program
