@@ -113,8 +113,10 @@ TEST_P(Editing, KeysChangeBufferScreenAndCursor) {
   const EditCase& c = GetParam();
   type_slowly(c.keys);
   ASSERT_FALSE(ask_at(10));
-  const std::string expected_row = std::string(c.shown_text) + std::string(20, ' ');
-  EXPECT_EQ(shown(10, 46, 45 + static_cast<int>(expected_row.size())), expected_row);
+  // The text, then blanks to the end of the row.
+  std::string expected_row = std::string(c.shown_text) + std::string(screen_columns, ' ');
+  expected_row.resize(screen_columns - 45);
+  EXPECT_EQ(shown(10, 46, screen_columns), expected_row);
   EXPECT_EQ(display.cursor_shown, (ScreenPosition{10, c.cursor_column}));
   EXPECT_EQ(display.mark_shown, c.mark);
   EXPECT_EQ(display.bells, c.bells);
