@@ -29,6 +29,11 @@
 #                                Down, Left, Right, Home, End, IC, DC, PPage, NPage, F1..F12,
 #                                C-c, M-q, C-Left...
 #
+# The dialogue
+#   answer_questions FREQUENCY COUNT DESTINATION
+#                                Waits for each of the three questions of the title screen and
+#                                types its answer with Enter.
+#
 # Screen
 #   capture_screen [-e]          Prints the visible screen, one line per row, trailing blanks
 #                                removed (-e: with colour escapes).
@@ -266,4 +271,13 @@ press_until_exit() {
     sleep 0.2
   done
   cat "$VX_DIR/status"
+}
+
+answer_questions() {
+  wait_for_row 10 "    Required frequency of operation in MHz ?"
+  send_text "$1"; send_keys Enter
+  wait_for_row 13 "    How many elements are required in total?"
+  send_text "$2"; send_keys Enter
+  wait_for_row 16 "    Where do you want output to go         ?"
+  send_text "$3"; send_keys Enter
 }

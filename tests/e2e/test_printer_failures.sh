@@ -6,12 +6,7 @@
 # print_to PATH: answers the three questions for the printer, with LPT1 redirected to PATH.
 print_to() {
   start_program -e "VORTANEX_LPT1=$1"
-  wait_for_row 10 "    Required frequency of operation in MHz ?"
-  send_text 1296; send_keys Enter
-  wait_for_text "How many elements are required in total?"
-  send_text 20; send_keys Enter
-  wait_for_text "Where do you want output to go"
-  send_text p; send_keys Enter
+  answer_questions 1296 20 p
 }
 
 # expect_fatal_error MESSAGE: the report, the key wait, and the end of the run.
@@ -19,9 +14,7 @@ expect_fatal_error() {
   wait_for_text "$1 in module"
   wait_for_text "Hit any key to return to system"
   program_running || fail "the program ended before the key wait"
-  sleep 1  # keys typed during the report's short pause are discarded
-  send_text x
-  assert_equal 0 "$(wait_for_exit)" "exit status after \"$1\""
+  assert_equal 0 "$(press_until_exit x)" "exit status after \"$1\""
 }
 
 # Each case in a fresh tmux server of its own.

@@ -36,15 +36,6 @@ wait_for_printed_size() {
   assert_equal "$size" "$(printed_size)" "bytes received by the printer"
 }
 
-ask_for_1296_20_on_paper() {
-  wait_for_row 10 "    Required frequency of operation in MHz ?"
-  send_text 1296; send_keys Enter
-  wait_for_text "How many elements are required in total?"
-  send_text 20; send_keys Enter
-  wait_for_text "Where do you want output to go"
-  send_text p; send_keys Enter
-}
-
 expect_warning_screen() {
   wait_for_row 8 "║              PRINTER IS NOT READY - PLEASE CHECK THE FOLLOWING               ║"
   wait_for_row 11 "║                          * Printer is turned on                              ║"
@@ -66,7 +57,7 @@ set_status 255  # paper out
 start_program -e "VORTANEX_LPT1=$printer" -e "VORTANEX_LPT1_STATUS=$status"
 
 # Pass 1: not ready, and the user gives up.
-ask_for_1296_20_on_paper
+answer_questions 1296 20 p
 expect_warning_screen
 send_text x  # any other key is dropped
 sleep 0.5
@@ -76,7 +67,7 @@ wait_for_row 10 "    Required frequency of operation in MHz ?"
 assert_equal 0 "$(printed_size)" "bytes sent after giving up"
 
 # Pass 2: not ready for a while (no processor time spent waiting), then ready.
-ask_for_1296_20_on_paper
+answer_questions 1296 20 p
 expect_warning_screen
 set_status 95  # busy
 before=$(cpu_ticks)
@@ -94,7 +85,7 @@ wait_for_row 10 "    Required frequency of operation in MHz ?"
 wait_for_text "Design program for Loop Yagi's operating between 130 MHz and 2.5 GHz"
 
 # Pass 3: ready at once; the second listing follows the first directly.
-ask_for_1296_20_on_paper
+answer_questions 1296 20 p
 wait_for_printed_size $((2 * size))
 cmp <(cat "$listing" "$listing") "$printed" ||
   fail "the second set-up line and listing do not follow the first listing directly"

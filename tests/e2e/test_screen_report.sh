@@ -16,19 +16,8 @@ fi
 data=$(cd "$(dirname "$0")/../data" && pwd)
 
 freq_prompt="    Required frequency of operation in MHz ?"
-count_prompt="    How many elements are required in total?"
-dest_prompt="    Where do you want output to go         ?"
 page_title() {
   echo "║                        Loop Yagi Construction Details              PAGE $1    ║"
-}
-
-answer_questions() {
-  wait_for_row 10 "$freq_prompt"
-  send_text "$1"; send_keys Enter
-  wait_for_row 13 "$count_prompt"
-  send_text "$2"; send_keys Enter
-  wait_for_row 16 "$dest_prompt"
-  send_text "$3"; send_keys Enter
 }
 
 # expect_page FIXTURE: the whole screen, row by row, is the picture in tests/data/FIXTURE.
