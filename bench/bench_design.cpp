@@ -13,6 +13,7 @@
 #include "console/line_printer.hpp"
 #include "console/soft_extended.hpp"
 #include "design/antenna_design.hpp"
+#include "report/format_using.hpp"
 #include "report/listing.hpp"
 
 namespace vortanex {
@@ -52,6 +53,36 @@ void design_and_listing(benchmark::State& state) {
   state.SetLabel(extended_in_this_build);
 }
 BENCHMARK(design_and_listing);
+
+// The numbers of one listing alone: its 36 values in the field shapes of their lines, without
+// the fixed text around them and without the printer.
+void design_and_listing_fields(benchmark::State& state) {
+  DesignInputs inputs{1296, 20, ReportDestination::printer};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(inputs);
+    const AntennaDesign design = compute_design(inputs);
+    benchmark::DoNotOptimize(format_using("####.###", {inputs.frequency_mhz}));
+    benchmark::DoNotOptimize(format_using("##", {inputs.element_count}));
+    const double dimensions[] = {
+        design.reflector_circumference,    design.driven_element_circumference,
+        design.director_circumference,     design.screen_to_reflector,
+        design.reflector_to_driven_element, design.driven_element_to_director_1,
+        design.director_1_to_director_2,   design.director_2_to_director_3,
+        design.director_3_to_director_4,   design.other_director_spacing,
+        design.screen_width,               design.screen_height,
+        design.screen_hole_height,         design.driven_element_ellipse,
+        design.driven_element_spacer,
+    };
+    for (double inches : dimensions) {
+      benchmark::DoNotOptimize(format_using("##.## ####.#", {inches, to_millimetres(inches)}));
+    }
+    benchmark::DoNotOptimize(format_using(
+        "## ####.## #####.#",
+        {inputs.element_count, design.boom_length, to_millimetres(design.boom_length)}));
+  }
+  state.SetLabel(extended_in_this_build);
+}
+BENCHMARK(design_and_listing_fields);
 
 void design_only(benchmark::State& state) {
   DesignInputs inputs{1296, 20, ReportDestination::printer};
