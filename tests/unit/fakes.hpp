@@ -26,6 +26,15 @@ inline void PrintTo(const Cell& cell, std::ostream* out) {
 
 namespace vortanex::testing {
 
+// The codes of a grid row from column `first` to `last`, as a string.
+inline std::string row_codes(const Grid& grid, int row, int first = 1, int last = screen_columns) {
+  std::string text;
+  for (int column = first; column <= last; ++column) {
+    text.push_back(static_cast<char>(grid[row - 1][column - 1].code));
+  }
+  return text;
+}
+
 class RecordingDisplay : public Display {
  public:
   void show(const Grid& grid, ScreenPosition cursor, CursorMark mark) override {

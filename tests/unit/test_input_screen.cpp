@@ -27,11 +27,7 @@ class InputScreenTest : public ::testing::Test {
     keys.press(ScriptedKeys::character(13));
   }
   std::string row_text(int row, int first = 1, int last = screen_columns) const {
-    std::string text;
-    for (int column = first; column <= last; ++column) {
-      text.push_back(static_cast<char>(screen.cell(row, column).code));
-    }
-    return text;
+    return testing::row_codes(screen.grid(), row, first, last);
   }
   // The foreground colour of every cell from `first` to `last` when they all share one; -1 if not.
   int colour_of(int row, int first, int last) const {

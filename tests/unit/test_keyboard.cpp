@@ -66,18 +66,10 @@ class LineInputTest : public ::testing::Test {
   }
 
   std::string shown(int row, int first, int last) const {
-    std::string text;
-    for (int column = first; column <= last; ++column) {
-      text.push_back(static_cast<char>(display.shown[row - 1][column - 1].code));
-    }
-    return text;
+    return testing::row_codes(display.shown, row, first, last);
   }
   std::string row_of_screen(int row, int first = 1, int last = screen_columns) const {
-    std::string text;
-    for (int column = first; column <= last; ++column) {
-      text.push_back(static_cast<char>(screen.cell(row, column).code));
-    }
-    return text;
+    return testing::row_codes(screen.grid(), row, first, last);
   }
 
   using ScriptExhausted = ScriptedKeys::ScriptExhausted;

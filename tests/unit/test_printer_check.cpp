@@ -22,11 +22,7 @@ using testing::exit_status_of;
 const std::string set_up_line = text_of_codes({27, 67, 0, 11, 13, 10});
 
 std::string cells_text(const Grid& grid, int row, int column, int length) {
-  std::string text;
-  for (int index = 0; index < length; ++index) {
-    text.push_back(static_cast<char>(grid[row - 1][column - 1 + index].code));
-  }
-  return text;
+  return testing::row_codes(grid, row, column, column + length - 1);
 }
 
 std::uint8_t foreground(const Grid& grid, int row, int column) {

@@ -16,11 +16,7 @@ class TextScreenTest : public ::testing::Test {
  protected:
   // The codes of a row from `first` to `last` as a string.
   std::string row_text(int row, int first = 1, int last = screen_columns) const {
-    std::string text;
-    for (int column = first; column <= last; ++column) {
-      text.push_back(static_cast<char>(screen.cell(row, column).code));
-    }
-    return text;
+    return testing::row_codes(screen.grid(), row, first, last);
   }
   void fill_rows_with_their_letter() {
     for (int row = 1; row <= screen_rows; ++row) {
