@@ -1,7 +1,9 @@
-# The two commands a user needs: `make run` and `make test`. `make build` leaves build/vortanex.
+# The two commands a user needs: `make run` and `make test`. `make build` leaves build/vortanex;
+# `make windows` cross-builds the Windows console program, build-windows/vortanex.exe.
 BUILD_DIR := build
+WINDOWS_BUILD_DIR := build-windows
 
-.PHONY: build run test deps clean
+.PHONY: build run test deps clean windows
 
 deps:
 	@bash tools/ensure-deps
@@ -16,5 +18,12 @@ run: build
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j 2
 
+windows:
+	@bash tools/ensure-deps --windows
+	@cmake -S . -B $(WINDOWS_BUILD_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-toolchain.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DVORTANEX_UNIT_TESTS=OFF >/dev/null
+	@cmake --build $(WINDOWS_BUILD_DIR) --target vortanex
+	@echo "$(WINDOWS_BUILD_DIR)/vortanex.exe"
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(WINDOWS_BUILD_DIR)

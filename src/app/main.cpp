@@ -9,8 +9,13 @@
 #include "console/line_printer.hpp"
 #include "console/text_screen.hpp"
 #include "platform/lpt1_port.hpp"
+#ifdef _WIN32
+#include "platform/windows/console.hpp"
+#include "platform/windows/ctrl_events.hpp"
+#else
 #include "platform/signals.hpp"
 #include "platform/terminal.hpp"
+#endif
 
 int main(int argc, char** argv) {
   using namespace vortanex;

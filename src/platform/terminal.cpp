@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/cp437.hpp"
+#include "platform/size_message.hpp"
 #include "platform/terminfo.hpp"
 
 namespace vortanex::platform {
@@ -78,15 +79,6 @@ int milliseconds_until(KeyClock::time_point when, KeyClock::time_point now) {
 }
 
 }  // namespace
-
-std::string size_message(int rows, int columns) {
-  std::string message = "Please enlarge the terminal to " + std::to_string(screen_columns) + " x " +
-                        std::to_string(screen_rows) + " (it is " + std::to_string(columns) + " x " +
-                        std::to_string(rows) + ")";
-  // One line, even on a very narrow terminal: what to do comes first.
-  if (columns > 0 && message.size() > static_cast<std::size_t>(columns)) message.resize(static_cast<std::size_t>(columns));
-  return message;
-}
 
 std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);

@@ -45,6 +45,8 @@
 #                                          removed from the row).
 #   wait_for_screen_change [SECONDS]       Waits until the screen differs from the last capture
 #                                          made by a wait_for_* call.
+#   expect_screen FIXTURE        Fails unless the whole screen, row by row, is the picture in
+#                                tests/data/FIXTURE (both shown on failure).
 #   Every wait polls with a deadline (default 5 s, or $VX_TIMEOUT) and on failure prints what was
 #   expected and the screen as it was, then fails the test.
 #
@@ -136,6 +138,9 @@ stty -a >"$dir/stty_before" 2>&1
 # back SIGINT and SIGQUIT, which such a list starts with ignored) and the shell waits for it with
 # its own messages sent nowhere.
 exec 3>&2 4<&0 2>/dev/null
+# A program that leaves the terminal's signal keys on (wine does) has Ctrl-C sent to the whole
+# foreground group, this shell included: the shell ignores it and waits on.
+trap '' INT QUIT
 ( exec 0<&4 2>&3 3>&- 4<&-; exec "$@" ) &
 echo $! >"$dir/pid"
 wait $!
@@ -231,6 +236,17 @@ vx_row_is() {
   [ "${line%"${line##*[! ]}"}" = "$2" ]
 }
 vx_screen_differs() { [ "$VX_LAST_SCREEN" != "$1" ]; }
+
+expect_screen() {
+  local shown expected
+  shown=$(capture_screen)
+  expected=$(cat "$(dirname "${BASH_SOURCE[0]}")/../data/$1")
+  if [ "$shown" != "$expected" ]; then
+    echo "--- expected ($1) ---" >&2
+    printf '%s\n' "$expected" >&2
+    fail "the screen is not $1"
+  fi
+}
 
 wait_for_text() { vx_wait "text [$1]" "${2:-$VX_TIMEOUT}" vx_screen_has "$1"; }
 wait_for_row() { vx_wait "row $1 = [$2]" "${3:-$VX_TIMEOUT}" vx_row_is "$1" "$2"; }

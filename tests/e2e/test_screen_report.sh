@@ -13,23 +13,10 @@ if [ $# -eq 0 ]; then
   exit 0
 fi
 . "$(dirname "$0")/lib.sh"
-data=$(cd "$(dirname "$0")/../data" && pwd)
 
 freq_prompt="    Required frequency of operation in MHz ?"
 page_title() {
   echo "║                        Loop Yagi Construction Details              PAGE $1    ║"
-}
-
-# expect_page FIXTURE: the whole screen, row by row, is the picture in tests/data/FIXTURE.
-expect_page() {
-  local shown expected
-  shown=$(capture_screen)
-  expected=$(cat "$data/$1")
-  if [ "$shown" != "$expected" ]; then
-    echo "--- expected ($1) ---" >&2
-    printf '%s\n' "$expected" >&2
-    fail "the screen is not $1"
-  fi
 }
 
 # wait_for_page N FIXTURE: page N is drawn, then the whole screen is checked.
@@ -37,7 +24,7 @@ wait_for_page() {
   local other=$((3 - $1))
   wait_for_row 2 "$(page_title "$1")"
   wait_for_row 25 "    Press ($other) for Page $other of information, (R) to restart, or (Q) to quit"
-  expect_page "$2"
+  expect_screen "$2"
 }
 
 # recorded_has FILE TEXT: the bytes recorded in FILE contain TEXT.
@@ -116,16 +103,16 @@ largest() {
   send_text 1x
   send_keys Escape Enter Space Up F1
   sleep 0.5
-  expect_page page1_130_99.txt
+  expect_screen page1_130_99.txt
   send_text 2
   wait_for_page 2 page2_130_99.txt
   send_text 2
   send_keys Down F5
   sleep 0.5
-  expect_page page2_130_99.txt
+  expect_screen page2_130_99.txt
   send_text q
   assert_equal 0 "$(wait_for_exit)" "exit status of q on page 2"
-  expect_page page2_130_99.txt
+  expect_screen page2_130_99.txt
   cursor_visible || fail "the cursor is hidden after the program ended"
 }
 
@@ -146,7 +133,7 @@ type_ahead() {
   wait_for_page 1 page1_2500_6.txt
   send_text Q
   assert_equal 0 "$(wait_for_exit)" "exit status of Q on page 1"
-  expect_page page1_2500_6.txt
+  expect_screen page1_2500_6.txt
 }
 
 "$1"

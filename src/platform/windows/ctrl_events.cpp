@@ -1,0 +1,96 @@
+#include "platform/windows/ctrl_events.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <utility>
+#include <vector>
+
+namespace vortanex::platform {
+namespace {
+
+std::atomic<int> break_requests{0};
+std::atomic<bool> termination_requested{false};
+HANDLE wakeup = nullptr;
+bool handler_installed = false;
+
+// What a console program ended by its console's close reports.
+constexpr UINT closed_exit_status = 0xC000013A;
+
+struct ExitAction {
+  ExitActionHandle handle;
+  std::function<void()> action;
+};
+std::vector<ExitAction>& exit_actions() {
+  static std::vector<ExitAction> actions;
+  return actions;
+}
+ExitActionHandle next_handle = 1;
+
+BOOL WINAPI on_ctrl_event(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      ++break_requests;
+      SetEvent(wakeup);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      termination_requested = true;
+      SetEvent(wakeup);
+      // Returning would end the process at once, before the program's thread has restored the
+      // console: that thread ends the process instead (the system ends it after its time-out).
+      Sleep(INFINITE);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+bool install_ctrl_handling() {
+  if (handler_installed) return true;
+  wakeup = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (wakeup == nullptr) return false;
+  if (!SetConsoleCtrlHandler(on_ctrl_event, TRUE)) {
+    CloseHandle(wakeup);
+    wakeup = nullptr;
+    return false;
+  }
+  handler_installed = true;
+  return true;
+}
+
+HANDLE ctrl_event_wakeup() { return wakeup; }
+
+int take_break_requests() {
+  if (wakeup != nullptr) ResetEvent(wakeup);
+  return break_requests.exchange(0);
+}
+
+void end_if_termination_pending() {
+  if (!termination_requested) return;
+  // Take the actions out first: none may run twice.
+  std::vector<ExitAction> actions = std::move(exit_actions());
+  exit_actions().clear();
+  for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
+    if (it->action) it->action();
+  }
+  ExitProcess(closed_exit_status);
+}
+
+ExitActionHandle add_exit_action(std::function<void()> action) {
+  const ExitActionHandle handle = next_handle++;
+  exit_actions().push_back(ExitAction{handle, std::move(action)});
+  return handle;
+}
+
+void remove_exit_action(ExitActionHandle handle) {
+  auto& actions = exit_actions();
+  actions.erase(std::remove_if(actions.begin(), actions.end(),
+                               [handle](const ExitAction& entry) { return entry.handle == handle; }),
+                actions.end());
+}
+
+}  // namespace vortanex::platform

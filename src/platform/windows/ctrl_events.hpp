@@ -1,0 +1,30 @@
+#pragma once
+// Console control events: Ctrl-Break (and a Ctrl-C sent as an event), console close, logoff and
+// shutdown. The handler runs on a thread of its own; it only notes what arrived and wakes the key
+// wait through an event. The real work (restoring the console, closing the printer, ending the
+// process) happens in end_if_termination_pending(), called from the program's own thread.
+#include <windows.h>
+
+#include <functional>
+
+namespace vortanex::platform {
+
+// Installs the control handler; safe to call again. False when it cannot be installed.
+bool install_ctrl_handling();
+
+// Signalled whenever a control event has arrived since the last take_break_requests().
+HANDLE ctrl_event_wakeup();
+
+// The number of break events (Ctrl-Break, or Ctrl-C as an event) since the last call.
+int take_break_requests();
+
+// If the console is closing or the user logging off: runs the exit actions, newest first, then
+// ends the process. Otherwise returns at once.
+void end_if_termination_pending();
+
+// What must be undone however the process ends (console modes, an open printer channel).
+using ExitActionHandle = int;
+ExitActionHandle add_exit_action(std::function<void()> action);
+void remove_exit_action(ExitActionHandle handle);
+
+}  // namespace vortanex::platform

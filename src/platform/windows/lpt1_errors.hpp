@@ -1,0 +1,17 @@
+#pragma once
+// How LPT1 on Windows reads the system's answers, apart from the device, for tests.
+#include <windows.h>
+
+#include <string>
+
+#include "console/line_printer.hpp"
+
+namespace vortanex::platform {
+
+// The system's error code of a failed write, as the printer's failure.
+PrinterWriteResult printer_result_of_error(DWORD error);
+
+// \\server\queue: a printer share, the system's own redirection of a printer to the network.
+bool is_printer_share(const std::wstring& path);
+
+}  // namespace vortanex::platform
