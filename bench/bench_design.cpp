@@ -9,9 +9,9 @@
 #include <array>
 #include <cstdint>
 
-#include "console/extended.hpp"
+#include "numeric/extended.hpp"
 #include "console/line_printer.hpp"
-#include "console/soft_extended.hpp"
+#include "numeric/soft_extended.hpp"
 #include "design/antenna_design.hpp"
 #include "report/format_using.hpp"
 #include "report/listing.hpp"

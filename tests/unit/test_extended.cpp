@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "console/extended.hpp"
-#include "console/soft_extended.hpp"
+#include "numeric/extended.hpp"
+#include "numeric/soft_extended.hpp"
 
 namespace vortanex {
 namespace {

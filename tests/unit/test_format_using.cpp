@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "console/powers_of_ten.hpp"
-#include "report/decimal_form.hpp"
+#include "numeric/powers_of_ten.hpp"
+#include "numeric/decimal_form.hpp"
 #include "report/format_using.hpp"
 
 namespace vortanex {

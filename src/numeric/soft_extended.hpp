@@ -15,7 +15,7 @@
 #include <limits>
 #include <utility>
 
-#include "console/extended_parts.hpp"
+#include "numeric/extended_parts.hpp"
 
 namespace vortanex {
 
