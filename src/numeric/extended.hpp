@@ -31,9 +31,6 @@ class HardwareExtended {
 
   constexpr HardwareExtended() = default;
   constexpr explicit HardwareExtended(double value) : value_(value) {}
-  static constexpr HardwareExtended from_int64(std::int64_t value) {
-    return HardwareExtended(static_cast<long double>(value));
-  }
   static constexpr HardwareExtended from_uint64(std::uint64_t value) {
     return HardwareExtended(static_cast<long double>(value));
   }
@@ -61,8 +58,6 @@ class HardwareExtended {
   friend constexpr std::partial_ordering operator<=>(HardwareExtended a, HardwareExtended b) {
     return a.value_ <=> b.value_;
   }
-
-  long double raw() const { return value_; }
 
  private:
   constexpr explicit HardwareExtended(long double value) : value_(value) {}
