@@ -1,5 +1,7 @@
 #include "report/screen_report.hpp"
 
+#include <string>
+
 #include "console/text_services.hpp"
 #include "report/dimension_lines.hpp"
 #include "report/format_using.hpp"
@@ -62,38 +64,37 @@ Text wait_for_page_choice(Keyboard& keyboard, const Text& flip_key) {
   }
 }
 
-void draw_page_1(TextScreen& screen, const DesignInputs& inputs, const AntennaDesign& design) {
+// The frames, the title with the page number and the design inputs. Page 1 splits its lower
+// panel at row 20, for the construction lines.
+void draw_page_head(TextScreen& screen, const DesignInputs& inputs, int page) {
   screen.clear_all();
   screen.set_colour(frame_colour);
   screen.draw_frame(1, 3, 1, 80);
   screen.draw_frame(4, 7, 1, 80);
-  screen.draw_frame(7, 20, 1, 80);
-  screen.draw_frame(20, 24, 1, 80);
+  if (page == 1) {
+    screen.draw_frame(7, 20, 1, 80);
+    screen.draw_frame(20, 24, 1, 80);
+  } else {
+    screen.draw_frame(7, 24, 1, 80);
+  }
   draw_junctions(screen, 7);
-  draw_junctions(screen, 20);
+  if (page == 1) draw_junctions(screen, 20);
 
   screen.set_colour(text_colour);
-  write_line_at(screen, 2, 26, "Loop Yagi Construction Details              PAGE 1");
+  write_line_at(screen, 2, 26,
+                "Loop Yagi Construction Details              PAGE " + std::to_string(page));
   write_design_inputs(screen, inputs);
+}
 
+void draw_page_1(TextScreen& screen, const DesignInputs& inputs, const AntennaDesign& design) {
+  draw_page_head(screen, inputs, 1);
   write_dimensions(screen, design);
 
   write_prompt(screen, "Press (2) for Page 2 of information, (R) to restart, or (Q) to quit");
 }
 
 void draw_page_2(TextScreen& screen, const DesignInputs& inputs, const AntennaDesign& design) {
-  screen.clear_all();
-  screen.set_colour(frame_colour);
-  screen.draw_frame(1, 3, 1, 80);
-  screen.draw_frame(4, 7, 1, 80);
-  screen.draw_frame(7, 24, 1, 80);
-  draw_junctions(screen, 7);
-
-  screen.locate(2, 26);
-  screen.set_colour(text_colour);
-  screen.write_line("Loop Yagi Construction Details              PAGE 2");
-  write_design_inputs(screen, inputs);
-
+  draw_page_head(screen, inputs, 2);
   write_line_at(screen, 8, 3,
                 format_using("* Boom length for ## elements is ####.## inches or #####.# mm.",
                              {inputs.element_count, design.boom_length,
