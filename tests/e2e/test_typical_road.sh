@@ -11,7 +11,6 @@ runner=()
 [ -n "${VORTANEX_RUNNER:-}" ] && read -ra runner <<<"$VORTANEX_RUNNER"
 freq_prompt="    Required frequency of operation in MHz ?"
 page_prompt() { echo "    Press ($1) for Page $1 of information, (R) to restart, or (Q) to quit"; }
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
 start_program -- "${runner[@]}" "$VORTANEX_BIN"
 wait_for_row 10 "$freq_prompt"
@@ -20,10 +19,7 @@ answer_questions 1296 20 s
 wait_for_row 25 "$(page_prompt 2)"
 expect_screen page1_1296_20.txt
 
-pid=$(program_pid)
-before=$(ticks "$pid"); sleep 2; after=$(ticks "$pid")
-echo "processor time over 2 s on page 1: $((after - before)) ticks of $(getconf CLK_TCK) per second"
-[ $((after - before)) -le 1 ] || fail "the waiting page used $((after - before)) ticks in 2 s"
+assert_idle 2 "page 1 waits for a key"
 cursor_visible && fail "a cursor shows while the page waits"
 
 send_text 2
