@@ -1,15 +1,21 @@
 #include "platform/lpt1_port.hpp"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+// The parallel port drivers of Linux: ppdev for the status register, lp for the printer. Other
+// systems (and the generic POSIX build) have no status register to read: it reads 255.
+#if !defined(VORTANEX_GENERIC_POSIX) && defined(__linux__)
+#define VORTANEX_LINUX_PARALLEL_PORT 1
 #include <linux/lp.h>
 #include <linux/major.h>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <termios.h>
-#include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -57,6 +63,7 @@ std::uint8_t status_from_file(const std::string& path) {
 }
 
 std::uint8_t status_from_parallel_port() {
+#if VORTANEX_LINUX_PARALLEL_PORT
   const int fd = open_retrying(first_parallel_port, O_RDWR | O_CLOEXEC);
   if (fd < 0) return empty_bus_status;
   unsigned char status = empty_bus_status;
@@ -66,6 +73,9 @@ std::uint8_t status_from_parallel_port() {
   }
   ::close(fd);
   return status;
+#else
+  return empty_bus_status;
+#endif
 }
 
 class Lpt1Port final : public PrinterPort {
@@ -97,10 +107,12 @@ class Lpt1Port final : public PrinterPort {
       return false;
     }
     fd_ = fd;
+#if VORTANEX_LINUX_PARALLEL_PORT
     is_lp_device_ = ::major(device.st_rdev) == LP_MAJOR;
     // Paper out and off-line then come back from the write as errors instead of the driver
     // waiting for ever.
     if (is_lp_device_) ::ioctl(fd_, LPABORT, 1);
+#endif
     close_at_exit_ = add_exit_action([this] { close_channel(); });
     return true;
   }
@@ -161,10 +173,14 @@ class Lpt1Port final : public PrinterPort {
   // The lp driver gives the same error for a printer that is off line and one that reports a
   // fault; its status line "selected" tells them apart.
   bool is_off_line() const {
+#if VORTANEX_LINUX_PARALLEL_PORT
     if (!is_lp_device_) return false;
     int status = 0;
     if (::ioctl(fd_, LPGETSTATUS, &status) != 0) return false;
     return (status & LP_PSELECD) == 0;
+#else
+    return false;
+#endif
   }
 
   std::optional<std::string> redirection_;

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/posix_calls.hpp"
+
 namespace vortanex::platform {
 namespace {
 
@@ -72,7 +74,7 @@ bool install_handler(int signal_number, void (*handler)(int), bool keep_if_ignor
 bool install_signal_handling() {
   if (handlers_installed) return true;
   int fds[2];
-  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  if (!open_nonblocking_pipe(fds)) return false;
   wakeup_read_fd = fds[0];
   wakeup_write_fd = fds[1];
   for (int signal_number : termination_signals) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/cp437.hpp"
+#include "platform/posix_calls.hpp"
 #include "platform/size_message.hpp"
 #include "platform/terminfo.hpp"
 
@@ -244,7 +245,7 @@ void Terminal::wait_for_activity(std::optional<KeyClock::time_point> deadline) {
     timeout = timeout < 0 ? until_settled : std::min(timeout, until_settled);
   }
   pollfd watched[2] = {{fd_, POLLIN, 0}, {signal_wakeup_fd(), POLLIN, 0}};
-  const int ready = ::poll(watched, 2, timeout);
+  const int ready = poll_terminal(watched, 2, timeout);
   if (ready < 0) return;  // EINTR: service() acts on the signal
   if (watched[1].revents != 0) drain_signal_wakeups();
   if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (watched[0].revents & POLLIN) == 0) {

@@ -1,0 +1,20 @@
+#pragma once
+// The calls whose form differs between POSIX systems, each taking the plain POSIX road where the
+// system's own is missing or falls short. Built with VORTANEX_GENERIC_POSIX (the CMake option of
+// that name), they take the plain road everywhere, so that the road of macOS and the BSDs is
+// built and tested on Linux too.
+#include <poll.h>
+
+namespace vortanex::platform {
+
+// poll(), for sets that hold a terminal. macOS's poll() cannot wait on a terminal (it reports
+// POLLNVAL), so there, and in the generic build, select() waits instead: POLLIN and POLLOUT are
+// asked and reported, and a terminal that hangs up shows as readable (its read then fails or
+// finds nothing). Negative descriptors are left out, as poll() does.
+int poll_terminal(pollfd* watched, nfds_t count, int timeout_ms);
+
+// A pipe with both ends non-blocking and closed on exec: pipe2() where the system has it, else
+// pipe() and fcntl(). False (errno set) when it cannot be made.
+bool open_nonblocking_pipe(int (&fds)[2]);
+
+}  // namespace vortanex::platform
