@@ -20,30 +20,6 @@ namespace {
 
 constexpr std::chrono::milliseconds fatal_report_pause{300};
 
-TerminalCapabilities capabilities_from_terminfo() {
-  TerminalCapabilities caps;
-  caps.move_cursor = [](int row, int column) { return terminfo::with_parameters("cup", row, column); };
-  if (!terminfo::raw_string_capability("setaf").empty()) {
-    caps.set_foreground = [](int colour) { return terminfo::with_parameters("setaf", colour); };
-  }
-  if (!terminfo::raw_string_capability("Ss").empty()) {
-    caps.set_cursor_style = [](int style) { return terminfo::with_parameters("Ss", style); };
-  }
-  caps.reset_cursor_style = terminfo::string_capability("Se");
-  caps.clear_screen = terminfo::string_capability("clear");
-  caps.reset_attributes = terminfo::string_capability("sgr0");
-  caps.bold = terminfo::string_capability("bold");
-  caps.hide_cursor = terminfo::string_capability("civis");
-  caps.show_cursor = terminfo::string_capability("cnorm");
-  caps.very_visible_cursor = terminfo::string_capability("cvvis");
-  caps.bell = terminfo::string_capability("bel");
-  caps.auto_margins_off = terminfo::string_capability("rmam");
-  caps.auto_margins_on = terminfo::string_capability("smam");
-  caps.colour_count = std::max(0, terminfo::number_capability("colors"));
-  caps.last_column_wraps_at_once = terminfo::flag_capability("am") && !terminfo::flag_capability("xenl");
-  return caps;
-}
-
 std::vector<KeySequence> key_sequences_from_terminfo() {
   std::vector<KeySequence> sequences;
   for (const auto& capability : terminfo_key_capability_names()) {
@@ -107,8 +83,8 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
     ::close(fd);
     return nullptr;
   }
-  TerminalCapabilities caps = capabilities_from_terminfo();
-  if (caps.move_cursor(0, 0).empty() || caps.clear_screen.empty()) {
+  TerminalCapabilities caps = terminfo::display_capabilities();
+  if (!can_draw(caps)) {
     error_message = "the terminal type (TERM) cannot place the cursor or clear the screen; set TERM to "
                     "your terminal's type";
     ::close(fd);
