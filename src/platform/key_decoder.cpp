@@ -320,8 +320,8 @@ void KeyDecoder::clear() {
   keys_.clear();
 }
 
-void KeyDecoder::expect_cursor_report() {
-  cursor_report_expected_ = true;
+void KeyDecoder::expect_cursor_report(bool expected) {
+  cursor_report_expected_ = expected;
   cursor_report_.reset();
 }
 

@@ -65,7 +65,7 @@ class KeyDecoder {
   // The terminal has been asked where its cursor is: the next report is kept for
   // take_cursor_report(), even one that reads like a key (ESC [ 1 ; 5 R is also Ctrl-F3). Reports
   // nobody asked for are dropped, as are mouse reports and the terminal's strings (OSC, DCS, APC).
-  void expect_cursor_report();
+  void expect_cursor_report(bool expected = true);
   std::optional<CursorReport> take_cursor_report();
 
  private:
