@@ -56,8 +56,7 @@ int milliseconds_until(KeyClock::time_point when, KeyClock::time_point now) {
   return wait > 1'000'000 ? 1'000'000 : static_cast<int>(wait);
 }
 
-}  // namespace
-
+// The one-line message shown while the terminal is smaller than the grid.
 std::string size_message(int rows, int columns) {
   std::string message = "Please enlarge the terminal to " + std::to_string(screen_columns) + " x " +
                         std::to_string(screen_rows) + " (it is " + std::to_string(columns) + " x " +
@@ -66,6 +65,8 @@ std::string size_message(int rows, int columns) {
   if (columns > 0 && message.size() > static_cast<std::size_t>(columns)) message.resize(static_cast<std::size_t>(columns));
   return message;
 }
+
+}  // namespace
 
 WindowSize size_without_window_size(std::optional<CursorReport> far_corner, const char* lines,
                                     const char* columns) {

@@ -90,9 +90,6 @@ class Terminal final : public Display, public KeySource, public FatalErrorConsol
   bool plain_output_started_ = false;
 };
 
-// The one-line message shown while the terminal is smaller than the grid.
-std::string size_message(int rows, int columns);
-
 // The size of a terminal that does not know its own (TIOCGWINSZ gives 0 x 0, as on a serial
 // console): where the terminal put the cursor when sent to its far corner, else $LINES and
 // $COLUMNS, else 80 x 25.
