@@ -35,7 +35,13 @@ int terminal_colour_of(int pc_colour) {
   return (c & 0b1010) | ((c & 0b0001) << 2) | ((c & 0b0100) >> 2);
 }
 
-TerminalOutput::TerminalOutput(TerminalCapabilities capabilities) : caps_(std::move(capabilities)) {}
+TerminalOutput::TerminalOutput(TerminalCapabilities capabilities) : caps_(std::move(capabilities)) {
+  // A cursor that could not be shown again in its normal form is never hidden or changed.
+  if (caps_.show_cursor.empty()) {
+    caps_.hide_cursor.clear();
+    caps_.very_visible_cursor.clear();
+  }
+}
 
 void TerminalOutput::set_terminal_size(int rows, int columns) {
   terminal_rows_ = rows;

@@ -77,6 +77,12 @@ TEST(TerminfoDatabase, EveryEntryThatCanDrawIsDrawnWithWhatItHas) {
     for (char letter = 'A'; letter <= 'P'; ++letter) {
       EXPECT_NE(bytes.find(letter), std::string::npos) << type << " lost the letter " << letter;
     }
+    // The cursor is hidden or made very visible only where the terminal can make it normal again.
+    for (const std::string* change : {&caps.hide_cursor, &caps.very_visible_cursor}) {
+      if (caps.show_cursor.empty() && !change->empty()) {
+        EXPECT_EQ(bytes.find(*change), std::string::npos) << type << " changes the cursor for good";
+      }
+    }
     // Blue and red look different exactly where the terminal can set a colour.
     const bool shows_colours = caps.colour_count >= 8 && caps.set_foreground;
     EXPECT_EQ(shows_colours, one_letter_in(1) != one_letter_in(4)) << type;
