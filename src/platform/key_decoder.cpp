@@ -405,7 +405,7 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view input, bool settle) 
   return {false, 2, alt_of_character(key), std::nullopt};
 }
 
-KeyDecoder::Step KeyDecoder::decode_control_sequence(std::string_view input, bool settle) const {
+KeyDecoder::Step KeyDecoder::decode_control_sequence(std::string_view input, bool settle) {
   constexpr Step wait{true, 0, std::nullopt, std::nullopt};
   if (input.size() > 2 && input[2] == 'M') {
     // A mouse report of the oldest form: ESC [ M and three codes (each may be UTF-8).
@@ -440,7 +440,7 @@ KeyDecoder::Step KeyDecoder::decode_control_sequence(std::string_view input, boo
   return {false, input.size(), std::nullopt, std::nullopt};
 }
 
-KeyDecoder::Step KeyDecoder::decode_string(std::string_view input, bool settle) const {
+KeyDecoder::Step KeyDecoder::decode_string(std::string_view input, bool settle) {
   // Up to BEL or the string terminator ESC \; any other ESC cuts the string short and begins anew.
   for (std::size_t index = 2; index < input.size(); ++index) {
     if (input[index] == '\a') return {false, index + 1, std::nullopt, std::nullopt};

@@ -82,8 +82,8 @@ class KeyDecoder {
   void decode(bool settle);
   TableMatch match_table(std::string_view input) const;
   Step decode_escape(std::string_view input, bool settle) const;
-  Step decode_control_sequence(std::string_view input, bool settle) const;
-  Step decode_string(std::string_view input, bool settle) const;
+  static Step decode_control_sequence(std::string_view input, bool settle);
+  static Step decode_string(std::string_view input, bool settle);
   static Step decode_utf8(std::string_view input, bool settle);
 
   std::vector<KeySequence> sequences_;
