@@ -6,45 +6,21 @@
 #include <utility>
 
 #include "platform/cp437.hpp"
+#include "platform/pc_keys.hpp"
 
 namespace vortanex::platform {
 namespace {
 
 constexpr char escape = '\x1b';
 
-KeyPress scan_key(int scan) { return KeyPress{0, static_cast<std::uint8_t>(scan)}; }
+using namespace pc_keys;
+
 KeyPress character_key(int code) { return KeyPress{static_cast<std::uint8_t>(code), 0}; }
 
-// A key's PC scan codes: plain, with Shift, with Ctrl, with Alt.
-struct ScanForms {
-  int plain, shift, ctrl, alt;
-};
-
-// The xterm modifier parameter (2 to 8) is 1 + Shift 1 + Alt 2 + Ctrl 4. The PC keyboard gives
-// Alt precedence over Ctrl, and Ctrl over Shift.
+// The xterm modifier parameter (2 to 8) is 1 + Shift 1 + Alt 2 + Ctrl 4.
 int scan_for_modifier(const ScanForms& forms, int modifier) {
   const int bits = modifier - 1;
-  if (bits & 2) return forms.alt;
-  if (bits & 4) return forms.ctrl;
-  if (bits & 1) return forms.shift;
-  return forms.plain;
-}
-
-// Shift with a cursor key is the plain key.
-constexpr ScanForms up{72, 72, 141, 152};
-constexpr ScanForms down{80, 80, 145, 160};
-constexpr ScanForms right{77, 77, 116, 157};
-constexpr ScanForms left{75, 75, 115, 155};
-constexpr ScanForms home{71, 71, 119, 151};
-constexpr ScanForms end{79, 79, 117, 159};
-constexpr ScanForms insert{82, 82, 146, 162};
-constexpr ScanForms delete_key{83, 83, 147, 163};
-constexpr ScanForms page_up{73, 73, 132, 153};
-constexpr ScanForms page_down{81, 81, 118, 161};
-
-ScanForms function_key(int number) {
-  if (number <= 10) return {58 + number, 83 + number, 93 + number, 103 + number};
-  return {122 + number, 124 + number, 126 + number, 128 + number};  // F11, F12
+  return scan_with_modifiers(forms, (bits & 1) != 0, (bits & 4) != 0, (bits & 2) != 0);
 }
 
 struct LetterKey {

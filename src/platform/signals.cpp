@@ -23,16 +23,6 @@ bool handlers_installed = false;
 // SIGPIPE too: a report written to a closed pipe must not leave the terminal in raw mode.
 constexpr int termination_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
 
-struct ExitAction {
-  ExitActionHandle handle;
-  std::function<void()> action;
-};
-std::vector<ExitAction>& exit_actions() {
-  static std::vector<ExitAction> actions;
-  return actions;
-}
-ExitActionHandle next_handle = 1;
-
 void wake_key_wait() {
   if (wakeup_write_fd < 0) return;
   const char byte = 1;
@@ -90,12 +80,7 @@ bool termination_pending() { return pending_termination_signal != 0; }
 void end_if_termination_pending() {
   const int signal_number = pending_termination_signal;
   if (signal_number == 0) return;
-  // Take the actions out first: one that is interrupted by a second signal must not run twice.
-  std::vector<ExitAction> actions = std::move(exit_actions());
-  exit_actions().clear();
-  for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
-    if (it->action) it->action();
-  }
+  run_exit_actions();
   std::signal(signal_number, SIG_DFL);
   sigset_t unblock;
   sigemptyset(&unblock);
@@ -119,19 +104,6 @@ void drain_signal_wakeups() {
   char buffer[64];
   while (read(wakeup_read_fd, buffer, sizeof buffer) > 0) {
   }
-}
-
-ExitActionHandle add_exit_action(std::function<void()> action) {
-  const ExitActionHandle handle = next_handle++;
-  exit_actions().push_back(ExitAction{handle, std::move(action)});
-  return handle;
-}
-
-void remove_exit_action(ExitActionHandle handle) {
-  auto& actions = exit_actions();
-  actions.erase(std::remove_if(actions.begin(), actions.end(),
-                               [handle](const ExitAction& entry) { return entry.handle == handle; }),
-                actions.end());
 }
 
 }  // namespace vortanex::platform

@@ -2,7 +2,7 @@
 // Signals from outside the program. The handlers only note what arrived and wake the key wait
 // through a self-pipe; the real work (restoring the terminal, closing the printer, ending the
 // process) happens in end_if_termination_pending(), called from ordinary code.
-#include <functional>
+#include "platform/exit_actions.hpp"
 
 namespace vortanex::platform {
 
@@ -28,11 +28,5 @@ bool take_resize_notice();
 // drain_signal_wakeups(). -1 before install_signal_handling().
 int signal_wakeup_fd();
 void drain_signal_wakeups();
-
-// What must be undone however the process ends (terminal modes, an open printer channel).
-// Returns a handle for remove_exit_action().
-using ExitActionHandle = int;
-ExitActionHandle add_exit_action(std::function<void()> action);
-void remove_exit_action(ExitActionHandle handle);
 
 }  // namespace vortanex::platform

@@ -1,9 +1,6 @@
 #include "platform/windows/ctrl_events.hpp"
 
-#include <algorithm>
 #include <atomic>
-#include <utility>
-#include <vector>
 
 namespace vortanex::platform {
 namespace {
@@ -15,16 +12,6 @@ bool handler_installed = false;
 
 // What a console program ended by its console's close reports.
 constexpr UINT closed_exit_status = 0xC000013A;
-
-struct ExitAction {
-  ExitActionHandle handle;
-  std::function<void()> action;
-};
-std::vector<ExitAction>& exit_actions() {
-  static std::vector<ExitAction> actions;
-  return actions;
-}
-ExitActionHandle next_handle = 1;
 
 BOOL WINAPI on_ctrl_event(DWORD event) {
   switch (event) {
@@ -71,26 +58,8 @@ int take_break_requests() {
 
 void end_if_termination_pending() {
   if (!termination_requested) return;
-  // Take the actions out first: none may run twice.
-  std::vector<ExitAction> actions = std::move(exit_actions());
-  exit_actions().clear();
-  for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
-    if (it->action) it->action();
-  }
+  run_exit_actions();
   ExitProcess(closed_exit_status);
-}
-
-ExitActionHandle add_exit_action(std::function<void()> action) {
-  const ExitActionHandle handle = next_handle++;
-  exit_actions().push_back(ExitAction{handle, std::move(action)});
-  return handle;
-}
-
-void remove_exit_action(ExitActionHandle handle) {
-  auto& actions = exit_actions();
-  actions.erase(std::remove_if(actions.begin(), actions.end(),
-                               [handle](const ExitAction& entry) { return entry.handle == handle; }),
-                actions.end());
 }
 
 }  // namespace vortanex::platform

@@ -5,7 +5,7 @@
 // process) happens in end_if_termination_pending(), called from the program's own thread.
 #include <windows.h>
 
-#include <functional>
+#include "platform/exit_actions.hpp"
 
 namespace vortanex::platform {
 
@@ -21,10 +21,5 @@ int take_break_requests();
 // If the console is closing or the user logging off: runs the exit actions, newest first, then
 // ends the process. Otherwise returns at once.
 void end_if_termination_pending();
-
-// What must be undone however the process ends (console modes, an open printer channel).
-using ExitActionHandle = int;
-ExitActionHandle add_exit_action(std::function<void()> action);
-void remove_exit_action(ExitActionHandle handle);
 
 }  // namespace vortanex::platform
