@@ -41,6 +41,8 @@ constexpr ScanForms function_key(int number) {
 }
 
 constexpr int shift_tab = 15;
+constexpr int ctrl_tab = 148;
+constexpr int alt_tab = 165;
 constexpr int ctrl_2 = 3;       // Ctrl-2, Ctrl-Space: the character 0
 constexpr int ctrl_break = 0;   // Ctrl-Break: the pair 0, 0
 // Alt with 1 to 9, 0, - and = (the top row, left to right).

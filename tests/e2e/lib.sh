@@ -45,6 +45,10 @@
 #                                          removed from the row).
 #   expect_screen FIXTURE        Fails unless the whole screen, row by row, is the picture in
 #                                tests/data/FIXTURE (both shown on failure).
+#   colour_map                   Prints, row by row, the PC colour (0-F) of each cell that is not
+#                                blank, a blank as "."; the same on any terminal that shows the
+#                                same colours, however it was sent them.
+#   expect_colour_map FIXTURE    Fails unless colour_map is the content of tests/data/FIXTURE.
 #   Every wait polls with a deadline (default 5 s, or $VX_TIMEOUT) and on failure prints what was
 #   expected and the screen as it was, then fails the test.
 #
@@ -242,15 +246,47 @@ vx_row_is() {
   [ "${line%"${line##*[! ]}"}" = "$2" ]
 }
 
-expect_screen() {
-  local shown expected
-  shown=$(capture_screen)
+# vx_expect_fixture FIXTURE SHOWN: fails unless SHOWN is the content of tests/data/FIXTURE.
+vx_expect_fixture() {
+  local expected
   expected=$(cat "$(dirname "${BASH_SOURCE[0]}")/../data/$1")
-  if [ "$shown" != "$expected" ]; then
+  if [ "$2" != "$expected" ]; then
     echo "--- expected ($1) ---" >&2
     printf '%s\n' "$expected" >&2
+    echo "--- shown ---" >&2
+    printf '%s\n' "$2" >&2
     fail "the screen is not $1"
   fi
+}
+expect_screen() { vx_expect_fixture "$1" "$(capture_screen)"; }
+expect_colour_map() { vx_expect_fixture "$1" "$(colour_map)"; }
+
+colour_map() {
+  capture_screen -e | perl -e '
+    binmode STDIN, ":utf8"; binmode STDOUT, ":utf8";
+    my $colour = 7;  # the terminal default: light grey
+    while (my $line = <STDIN>) {
+      chomp $line;
+      my $row = "";
+      while ($line =~ /\G(?:\e\[([0-9;]*)m|(.))/gcs) {
+        if (!defined $1) { $row .= $2 eq " " ? "." : sprintf("%X", $colour); next; }
+        my @codes = split /;/, ($1 eq "" ? "0" : $1);
+        while (@codes) {
+          my $code = shift @codes;
+          # The terminal numbers red 1 and blue 4, the PC blue 1 and red 4.
+          my $pc = sub { my $n = shift; ($n & 2) | (($n & 1) << 2) | (($n & 4) >> 2) };
+          if ($code == 0 || $code == 39) { $colour = 7; }
+          elsif ($code >= 30 && $code <= 37) { $colour = $pc->($code - 30); }
+          elsif ($code >= 90 && $code <= 97) { $colour = 8 + $pc->($code - 90); }
+          elsif ($code == 38 && @codes >= 2 && $codes[0] == 5) {
+            shift @codes; my $n = shift @codes;
+            $colour = $n < 16 ? ($n & 8) + $pc->($n & 7) : $colour;
+          }
+        }
+      }
+      $row =~ s/\.+$//;
+      print "$row\n";
+    }'
 }
 
 wait_for_text() { vx_wait "text [$1]" "${2:-$VX_TIMEOUT}" vx_screen_has "$1"; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The road of a typical use, screen by screen against the pictures of tests/data: the title
-# screen, 1296 MHz, 20 elements, screen; page 2 and back to page 1; R gives the title screen with
-# empty questions; q quits. Then Ctrl-C at a question gives "*Break*" and the key wait.
+# The road of a typical use, screen by screen against the pictures of tests/data, glyphs and
+# colours: the title screen, 1296 MHz, 20 elements, screen; page 2 and back to page 1; R gives
+# the title screen with empty questions; q quits. Then Ctrl-C at a question gives "*Break*" and
+# the key wait.
 #
 # The same road proves the builds for other systems: VORTANEX_RUNNER names what runs the program
 # here (`wine` for the Windows build, `qemu-aarch64` for the aarch64 one).
@@ -15,9 +16,11 @@ page_prompt() { echo "    Press ($1) for Page $1 of information, (R) to restart,
 start_program -- "${runner[@]}" "$VORTANEX_BIN"
 wait_for_row 10 "$freq_prompt"
 expect_screen title_screen.txt
+expect_colour_map title_screen_colour_map.txt
 answer_questions 1296 20 s
 wait_for_row 25 "$(page_prompt 2)"
 expect_screen page1_1296_20.txt
+expect_colour_map page1_1296_20_colour_map.txt
 
 assert_idle 2 "page 1 waits for a key"
 cursor_visible && fail "a cursor shows while the page waits"
@@ -25,6 +28,7 @@ cursor_visible && fail "a cursor shows while the page waits"
 send_text 2
 wait_for_row 25 "$(page_prompt 1)"
 expect_screen page2_1296_20.txt
+expect_colour_map page2_1296_20_colour_map.txt
 send_text 1
 wait_for_row 25 "$(page_prompt 2)"
 expect_screen page1_1296_20.txt

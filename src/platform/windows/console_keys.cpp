@@ -28,12 +28,15 @@ constexpr std::array<VirtualKeyForms, 22> keys_without_character = {{
     {VK_F11, pc_keys::function_key(11)}, {VK_F12, pc_keys::function_key(12)},
 }};
 
-// Scan codes of the letter keys and of the top row (1 to =), the keys that have a pair with Alt.
-bool is_letter_scan(int scan) {
-  return (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) || (scan >= 44 && scan <= 50);
+// The keys whose Alt pair is their own scan code: Esc, Backspace, the letters and punctuation,
+// Enter.
+bool is_own_alt_scan(int scan) {
+  return scan == 1 || scan == 14 || (scan >= 16 && scan <= 28) || (scan >= 30 && scan <= 41) ||
+         (scan >= 43 && scan <= 53);
 }
 constexpr int top_row_first_scan = 2;   // the key 1
 constexpr int top_row_last_scan = 13;   // the key =
+constexpr int tab_scan = 15;
 
 }  // namespace
 
@@ -50,15 +53,20 @@ std::optional<KeyPress> pc_key_of(const KEY_EVENT_RECORD& event) {
   for (const auto& key : keys_without_character) {
     if (key.virtual_key == virtual_key) return scan_key(scan_with_modifiers(key.forms, shift, ctrl, alt));
   }
-  if (virtual_key == VK_TAB && shift && !ctrl && !alt) return scan_key(pc_keys::shift_tab);
+  if (virtual_key == VK_TAB && !alt) {
+    if (ctrl) return scan_key(pc_keys::ctrl_tab);
+    if (shift) return scan_key(pc_keys::shift_tab);
+  }
 
   const wchar_t character = event.uChar.UnicodeChar;
-  // Alt without Ctrl (AltGr is both, and makes characters): the letter and top-row keys.
+  // Alt without Ctrl (AltGr is both, and makes characters). Alt with the space bar is the space.
   if (alt && !ctrl) {
-    if (is_letter_scan(scan)) return scan_key(scan);
+    if (is_own_alt_scan(scan)) return scan_key(scan);
     if (scan >= top_row_first_scan && scan <= top_row_last_scan) {
       return scan_key(pc_keys::alt_top_row_first + scan - top_row_first_scan);
     }
+    if (scan == tab_scan) return scan_key(pc_keys::alt_tab);
+    if (virtual_key == VK_SPACE) return KeyPress{' ', static_cast<std::uint8_t>(scan)};
     return std::nullopt;
   }
   if (character == 0) {
