@@ -1,10 +1,11 @@
 # The two commands a user needs: `make run` and `make test`. `make build` leaves build/vortanex.
 # Each command first checks for the Debian packages it needs (tools/ensure-deps).
 #   make install [PREFIX=/usr/local] [DESTDIR=]   installs the program, its manual and its docs
-#   make deb                                      builds the Debian package in build/deb/
+#   make deb                                      builds the Debian package in build-deb/deb/
 #   make bench                                    builds and runs the benchmarks
 # CMAKE_OPTIONS adds options to the configure step (CI: -DVORTANEX_WERROR=ON).
 BUILD_DIR := build
+DEB_BUILD_DIR := build-deb
 PREFIX ?= /usr/local
 CMAKE_OPTIONS ?=
 configure = cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_OPTIONS)
@@ -36,9 +37,9 @@ bench:
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
-deb: build
+deb:
 	@bash tools/ensure-deps deb
-	@bash tools/build-deb $(BUILD_DIR)
+	@bash tools/build-deb $(DEB_BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)
