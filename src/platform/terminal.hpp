@@ -103,7 +103,4 @@ class Terminal final : public Display, public KeySource, public FatalErrorConsol
   std::string report_on_screen_;   // as sent to the terminal, to draw it again
 };
 
-// The one-line message shown while the terminal is smaller than the grid.
-std::string size_message(int rows, int columns);
-
 }  // namespace vortanex::platform

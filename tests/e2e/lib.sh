@@ -43,14 +43,17 @@
 #   wait_for_text TEXT [SECONDS]           Waits until TEXT appears anywhere on the screen.
 #   wait_for_row N TEXT [SECONDS]          Waits until row N equals TEXT (trailing blanks
 #                                          removed from the row).
-#   wait_for_screen_change [SECONDS]       Waits until the screen differs from the last capture
-#                                          made by a wait_for_* call.
 #   Every wait polls with a deadline (default 5 s, or $VX_TIMEOUT) and on failure prints what was
 #   expected and the screen as it was, then fails the test.
 #
 # Recording what the terminal receives
 #   start_recording FILE         From now on, appends every byte the program writes to FILE.
 #   stop_recording               Stops it (waits until the recorder has written everything).
+#
+# Processor time
+#   assert_idle SECONDS WHAT     Fails unless the program, waiting (for WHAT, in the messages),
+#                                uses at most $VX_IDLE_LIMIT_US microseconds of processor time per
+#                                second over SECONDS whole seconds; prints the figure.
 #
 # Results
 #   fail MESSAGE                 Prints MESSAGE and the current screen, ends the test with 1.
@@ -68,6 +71,9 @@ VX_SOCKET="vortanex-$$-$RANDOM"
 VX_DIR=$(mktemp -d "${TMPDIR:-/tmp}/vortanex-e2e.XXXXXX")
 VX_SESSION=vx
 VX_LAST_SCREEN=
+# A waiting program sleeps in the kernel; 2 ms a second leaves room for a timed wake-up (the
+# printer check reads the status five times a second) and none for a loop that polls.
+VX_IDLE_LIMIT_US=2000
 export LC_ALL=C.UTF-8
 unset TMUX  # a developer's own tmux session has nothing to do with the test's
 
@@ -234,13 +240,26 @@ vx_row_is() {
   line=$(printf '%s\n' "$VX_LAST_SCREEN" | sed -n "${1}p")
   [ "${line%"${line##*[! ]}"}" = "$2" ]
 }
-vx_screen_differs() { [ "$VX_LAST_SCREEN" != "$1" ]; }
 
 wait_for_text() { vx_wait "text [$1]" "${2:-$VX_TIMEOUT}" vx_screen_has "$1"; }
 wait_for_row() { vx_wait "row $1 = [$2]" "${3:-$VX_TIMEOUT}" vx_row_is "$1" "$2"; }
-wait_for_screen_change() {
-  local before=$VX_LAST_SCREEN
-  vx_wait "a change of the screen" "${1:-$VX_TIMEOUT}" vx_screen_differs "$before"
+
+vx_run_time_ns() {
+  local run_time _
+  read -r run_time _ <"/proc/$1/schedstat"
+  echo "$run_time"
+}
+
+assert_idle() {
+  local seconds=$1 what=$2 pid before after used limit
+  pid=$(program_pid)
+  before=$(vx_run_time_ns "$pid")
+  sleep "$seconds"
+  after=$(vx_run_time_ns "$pid")
+  used=$(((after - before) / 1000))
+  limit=$((VX_IDLE_LIMIT_US * seconds))
+  echo "processor time while $what, over $seconds s: $used us (at most $limit us)"
+  [ "$used" -le "$limit" ] || fail "$what used $used us of processor time in $seconds s"
 }
 
 VX_RECORDING=
