@@ -398,7 +398,7 @@ bool Terminal::wait_for_key(std::optional<std::chrono::milliseconds> timeout) {
 
 void Terminal::discard_waiting_keys() {
   service();
-  tcflush(fd_, TCIFLUSH);
+  if (taken_) tcflush(fd_, TCIFLUSH);
   keys_.clear();
 }
 
