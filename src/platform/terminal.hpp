@@ -18,6 +18,13 @@
 
 namespace vortanex::platform {
 
+// A terminal's size in rows and columns.
+struct WindowSize {
+  int rows = 0;
+  int columns = 0;
+  friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+
 class Terminal final : public Display, public KeySource, public FatalErrorConsole {
  public:
   // Opens /dev/tty, reads its terminfo description, enters raw mode and installs the signal
@@ -57,6 +64,8 @@ class Terminal final : public Display, public KeySource, public FatalErrorConsol
   void act_on_signals();
   void read_input();
   void check_size();
+  // Sends the cursor to the far corner and asks where it went; nothing if no answer comes soon.
+  std::optional<CursorReport> ask_cursor_at_far_corner();
   // The grid (or the size message) and, once the fatal error report has begun, its text.
   void draw_current();
   void draw_screen();
@@ -90,6 +99,7 @@ class Terminal final : public Display, public KeySource, public FatalErrorConsol
   int rows_ = screen_rows;
   int columns_ = screen_columns;
   bool too_small_ = false;
+  std::optional<WindowSize> size_without_window_size_;  // found once, when the terminal has none
   bool size_message_shown_ = false;
   std::optional<Grid> last_grid_;
   ScreenPosition last_cursor_{};
@@ -102,5 +112,11 @@ class Terminal final : public Display, public KeySource, public FatalErrorConsol
   std::string report_text_;        // as written, for standard output
   std::string report_on_screen_;   // as sent to the terminal, to draw it again
 };
+
+// The size of a terminal that does not know its own (TIOCGWINSZ gives 0 x 0, as on a serial
+// console): where the terminal put the cursor when sent to its far corner, else $LINES and
+// $COLUMNS, else 80 x 25.
+WindowSize size_without_window_size(std::optional<CursorReport> far_corner, const char* lines,
+                                    const char* columns);
 
 }  // namespace vortanex::platform
