@@ -339,6 +339,7 @@ void Terminal::take_again() {
   }
   set_modes(fd_, raw_modes_of(saved_modes_));
   taken_ = true;
+  input_signalled_ = false;  // what poll() said before the stop: the shell may have read it since
   redraw_everything();
   prepare_fault_restore();
 }
