@@ -357,11 +357,8 @@ void Terminal::read_input() {
       continue;
     }
     if (count == 0 && input_signalled && !got_input) end_as_hung_up();
-    if (count < 0 && errno == EINTR) {
-      act_on_signals();
-      continue;
-    }
     if (count < 0 && errno == EIO) end_as_hung_up();
+    // EINTR included: the next wait acts on the signal and tells afresh whether input waits.
     return;
   }
 }
