@@ -14,6 +14,9 @@
                                          defined(__OpenBSD__) || defined(__DragonFly__))
 #define VORTANEX_HAVE_PIPE2 1
 #endif
+#if !defined(VORTANEX_GENERIC_POSIX) && !defined(__APPLE__)
+#define VORTANEX_HAVE_SIGTIMEDWAIT 1
+#endif
 
 namespace vortanex::platform {
 
@@ -76,6 +79,20 @@ bool open_nonblocking_pipe(int (&fds)[2]) {
     }
   }
   return true;
+#endif
+}
+
+void take_pending_signal(int signal_number) {
+  sigset_t wanted;
+  sigemptyset(&wanted);
+  sigaddset(&wanted, signal_number);
+#if VORTANEX_HAVE_SIGTIMEDWAIT
+  const timespec no_wait{0, 0};
+  sigtimedwait(&wanted, nullptr, &no_wait);
+#else
+  sigset_t pending;
+  int taken = 0;
+  if (sigpending(&pending) == 0 && sigismember(&pending, signal_number) == 1) sigwait(&wanted, &taken);
 #endif
 }
 

@@ -4,6 +4,7 @@
 // that name), they take the plain road everywhere, so that the road of macOS and the BSDs is
 // built and tested on Linux too.
 #include <poll.h>
+#include <signal.h>
 
 namespace vortanex::platform {
 
@@ -16,5 +17,9 @@ int poll_terminal(pollfd* watched, nfds_t count, int timeout_ms);
 // A pipe with both ends non-blocking and closed on exec: pipe2() where the system has it, else
 // pipe() and fcntl(). False (errno set) when it cannot be made.
 bool open_nonblocking_pipe(int (&fds)[2]);
+
+// Takes a blocked signal out of the pending ones, without waiting when there is none:
+// sigtimedwait() where the system has it (not macOS), else sigpending() and sigwait().
+void take_pending_signal(int signal_number);
 
 }  // namespace vortanex::platform

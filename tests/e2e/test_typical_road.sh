@@ -49,14 +49,9 @@ send_text 12
 # read: the 12 must have arrived first.
 wait_for_row 10 "$freq_prompt 12"
 send_keys C-c
-wait_for_text "Hit any key to return"
+wait_for_text "Hit any key to return to system"
 assert_equal "$freq_prompt 12*Break*" "$(screen_row 10)" "*Break* after the typed text"
-# qemu-user answers the terminal's session query (TIOCGSID) wrongly, so the program takes its
-# standard output for redirected, and the report's line ends come without carriage return there.
-case ${VORTANEX_RUNNER:-} in
-  qemu-*) ;;
-  *) assert_equal "Hit any key to return to system" "$(screen_row 11 | cut -c1-31)" "the key wait after *Break*" ;;
-esac
+assert_equal "Hit any key to return to system" "$(screen_row 11 | cut -c1-31)" "the key wait after *Break*"
 assert_equal 0 "$(press_until_exit x)" "exit status after the break"
 assert_modes_restored "the terminal modes after the break"
 
