@@ -1,5 +1,6 @@
 #pragma once
-// LPT1 and the first parallel port's status register on Linux.
+// LPT1 and the first parallel port's status register. Below, the POSIX port's (lpt1_port.cpp);
+// the Windows port's is described in windows/lpt1_port.cpp.
 //
 // Without settings LPT1 is the machine's first parallel port: the channel is /dev/lp0 and the
 // status register is read through ppdev on /dev/parport0 (255, an empty bus, where there is no
