@@ -120,9 +120,9 @@ COORD Terminal::window_position(int row, int column) const {
   return COORD{static_cast<SHORT>(window_.Left + shown_column - 1), static_cast<SHORT>(window_.Top + row - 1)};
 }
 
-void Terminal::check_size() {
+bool Terminal::check_size() {
   CONSOLE_SCREEN_BUFFER_INFO buffer{};
-  if (!GetConsoleScreenBufferInfo(output_, &buffer)) return;
+  if (!GetConsoleScreenBufferInfo(output_, &buffer)) return false;
   const bool moved = buffer.srWindow.Left != window_.Left || buffer.srWindow.Top != window_.Top ||
                      buffer.srWindow.Right != window_.Right || buffer.srWindow.Bottom != window_.Bottom;
   window_ = buffer.srWindow;
@@ -130,11 +130,11 @@ void Terminal::check_size() {
   const int columns = window_.Right - window_.Left + 1;
   const bool was_too_small = too_small_;
   too_small_ = rows < screen_rows || columns < screen_columns;
-  if (moved || was_too_small != too_small_) {
-    shown_grid_.reset();
-    shown_mark_.reset();
-    size_message_shown_ = false;
-  }
+  if (!moved && was_too_small == too_small_) return false;
+  shown_grid_.reset();
+  shown_mark_.reset();
+  size_message_shown_ = false;
+  return true;
 }
 
 void Terminal::clear_window() {
@@ -200,6 +200,9 @@ void Terminal::service() {
   for (int breaks = take_break_requests(); breaks > 0; --breaks) keys_.push_back(ctrl_c);
   end_if_termination_pending();
   read_input();
+  // The size is asked at every wake-up: a size event wakes the wait, and nothing is missed if a
+  // console changes its window without one.
+  if (check_size()) draw_current();
 }
 
 void Terminal::read_input() {
@@ -209,20 +212,15 @@ void Terminal::read_input() {
     INPUT_RECORD records[64];
     DWORD count = 0;
     if (!ReadConsoleInputW(input_, records, static_cast<DWORD>(std::size(records)), &count)) return;
-    bool resized = false;
+    // Size events only wake the wait: service() looks at the size itself.
     for (DWORD index = 0; index < count; ++index) {
       const INPUT_RECORD& record = records[index];
-      if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) resized = true;
       if (record.EventType != KEY_EVENT) continue;
       const auto key = pc_key_of(record.Event.KeyEvent);
       if (!key) continue;
       for (WORD repeat = std::max<WORD>(1, record.Event.KeyEvent.wRepeatCount); repeat > 0; --repeat) {
         keys_.push_back(*key);
       }
-    }
-    if (resized) {
-      check_size();
-      draw_current();
     }
   }
 }

@@ -59,7 +59,8 @@ class Terminal final : public Display, public KeySource, public FatalErrorConsol
   // Acts on control events, then takes in every waiting console event.
   void service();
   void read_input();
-  void check_size();
+  // Takes the console window's size and place; true when they changed what can be shown.
+  bool check_size();
   void draw_current();
   void draw_grid();
   void show_size_message();
