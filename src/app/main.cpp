@@ -1,6 +1,7 @@
 // The program's entry: the terminal and LPT1 of this machine wired to the program's spine.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/program.hpp"
@@ -17,23 +18,25 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     std::fprintf(stderr,
                  "%s takes no arguments: start it on its own and answer its questions.\n"
-                 "LPT1 is set up with VORTANEX_LPT1 and VORTANEX_LPT1_STATUS (see README.md).\n",
+                 "LPT1 is set up with the VORTANEX_LPT1 settings (see README.md).\n",
                  argv[0]);
     return 2;
   }
 
   std::string problem;
+  const std::optional<platform::Lpt1Settings> lpt1 = platform::read_lpt1_settings(problem);
+  if (!lpt1) {
+    std::fprintf(stderr, "vortanex: %s\n", problem.c_str());
+    return 2;
+  }
   std::unique_ptr<platform::Terminal> terminal = platform::Terminal::open(problem);
   if (!terminal) {
     std::fprintf(stderr, "vortanex: %s\n", problem.c_str());
     return 1;
   }
 
-  std::unique_ptr<PrinterPort> port = platform::make_lpt1_port();
-  // A signal from outside ends the process without unwinding: the printer channel is closed
-  // among the exit actions (the terminal registered its own restore when it opened).
-  const platform::ExitActionHandle close_printer =
-      platform::add_exit_action([&port] { port->close_channel(); });
+  // The port closes its own channel if a signal from outside ends the process.
+  std::unique_ptr<PrinterPort> port = platform::make_lpt1_port(*lpt1);
 
   int exit_status = 0;
   {
@@ -50,7 +53,6 @@ int main(int argc, char** argv) {
     install_fatal_error_console(nullptr);
   }  // the printer channel closes here
 
-  platform::remove_exit_action(close_printer);
   terminal->restore();
   return exit_status;
 }

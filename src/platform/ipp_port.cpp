@@ -1,0 +1,393 @@
+#include "platform/ipp_port.hpp"
+
+#include <cups/cups.h>
+#include <poll.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "platform/signals.hpp"
+
+namespace vortanex::platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Every bit set but paper out: not busy, no acknowledge, selected, no error.
+constexpr std::uint8_t ready_status = 223;
+// Not selected, and the error line active.
+constexpr std::uint8_t off_line_status = ready_status & ~0x18;
+// Paper out, and the error line active.
+constexpr std::uint8_t paper_out_status = (ready_status | 0x20) & ~0x08;
+
+// A status reading asks the printer over the network: at most this often, so that waiting for
+// it costs nothing.
+constexpr auto between_status_readings = std::chrono::seconds(1);
+// Connecting for a status reading gives up soon, so that the warning screen answers Q at once.
+constexpr int status_connect_timeout_ms = 500;
+constexpr double status_answer_timeout_s = 1.0;
+// How often a wait inside libcups comes back to act on a termination signal.
+constexpr double signal_check_interval_s = 0.25;
+// A busy printer is asked again after this pause.
+constexpr auto busy_retry_pause = std::chrono::seconds(1);
+
+constexpr char page_length_bytes[] = {27, 67, 0};  // ESC "C" NUL, then the length n
+constexpr std::string_view page_length_command(page_length_bytes, sizeof page_length_bytes);
+
+bool names_empty_media(std::string_view reason) {
+  if (!reason.starts_with("media-empty")) return false;
+  return !reason.ends_with("-report") && !reason.ends_with("-warning");
+}
+
+// A write to a connection that the printer dropped raises SIGPIPE, which would end the run as a
+// signal from outside: it is held while libcups works, and one that arrived is taken away, so
+// that the failure is reported as the printer's.
+class SigpipeHeld {
+ public:
+  SigpipeHeld() {
+    sigset_t pipe_only;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_only, &previous_);
+  }
+  ~SigpipeHeld() {
+    sigset_t pending;
+    sigpending(&pending);
+    if (sigismember(&pending, SIGPIPE) == 1) {
+      sigset_t pipe_only;
+      sigemptyset(&pipe_only);
+      sigaddset(&pipe_only, SIGPIPE);
+      const timespec no_wait{0, 0};
+      sigtimedwait(&pipe_only, nullptr, &no_wait);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  SigpipeHeld(const SigpipeHeld&) = delete;
+  SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// One connection to the printer, with a deadline for whatever it is doing.
+class Connection {
+ public:
+  Connection() = default;
+  ~Connection() { close(); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  bool open(cups_dest_t* destination, int connect_timeout_ms) {
+    close();
+    SigpipeHeld held;
+    http_ = cupsConnectDest(destination, CUPS_DEST_FLAGS_NONE, connect_timeout_ms, nullptr,
+                            resource_, sizeof resource_, nullptr, nullptr);
+    if (http_ == nullptr) return false;
+    httpSetTimeout(http_, signal_check_interval_s, &Connection::on_wait, this);
+    return true;
+  }
+
+  void close() {
+    if (http_ == nullptr) return;
+    SigpipeHeld held;
+    httpClose(http_);
+    http_ = nullptr;
+  }
+
+  // What follows must be done by `deadline`; a wait beyond it gives up.
+  void set_deadline(Clock::time_point deadline) {
+    deadline_ = deadline;
+    timed_out_ = false;
+  }
+
+  http_t* http() const { return http_; }
+  const char* resource() const { return resource_; }
+  bool is_open() const { return http_ != nullptr; }
+  // The last wait gave up at the deadline (the printer stopped answering).
+  bool timed_out() const { return timed_out_; }
+
+ private:
+  static int on_wait(http_t*, void* self) {
+    auto& connection = *static_cast<Connection*>(self);
+    end_if_termination_pending();
+    if (Clock::now() < connection.deadline_) return 1;
+    connection.timed_out_ = true;
+    return 0;
+  }
+
+  http_t* http_ = nullptr;
+  char resource_[1024] = {};
+  Clock::time_point deadline_ = Clock::time_point::max();
+  bool timed_out_ = false;
+};
+
+// Sleeps until `until` without using the processor, acting on a termination signal at once.
+void pause_until(Clock::time_point until) {
+  while (true) {
+    end_if_termination_pending();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0) return;
+    pollfd wakeup{signal_wakeup_fd(), POLLIN, 0};
+    if (::poll(&wakeup, wakeup.fd >= 0 ? 1 : 0, static_cast<int>(std::min<long long>(left, 1000))) > 0) {
+      drain_signal_wakeups();
+    }
+  }
+}
+
+class IppPrinterPort final : public PrinterPort {
+ public:
+  explicit IppPrinterPort(const Lpt1Settings& settings)
+      : target_(*settings.redirection),
+        status_file_(settings.status_file),
+        format_(settings.format),
+        timeout_(settings.timeout) {}
+  ~IppPrinterPort() override {
+    close_channel();
+    if (destination_ != nullptr) cupsFreeDests(1, destination_);
+  }
+  IppPrinterPort(const IppPrinterPort&) = delete;
+  IppPrinterPort& operator=(const IppPrinterPort&) = delete;
+
+  std::uint8_t read_status() override {
+    const Clock::time_point now = Clock::now();
+    if (last_reading_ && now - *last_reading_ < between_status_readings) return last_status_;
+    last_status_ = read_printer_status();
+    last_reading_ = Clock::now();
+    return last_status_;
+  }
+
+  // Nothing is opened until a job starts: a spooled printer gets a connection per job.
+  bool open_channel() override {
+    if (close_at_exit_ == 0) close_at_exit_ = add_exit_action([this] { close_channel(); });
+    return true;
+  }
+
+  void name_job(const Text& name) override { next_job_name_ = name; }
+
+  PrinterWriteResult write_byte(std::uint8_t byte) override {
+    if (!in_job_) {
+      const PrinterWriteResult started = start_job();
+      if (started != PrinterWriteResult::taken) return started;
+    }
+    if (leaves_out(byte)) return PrinterWriteResult::taken;
+    unsent_.push_back(static_cast<char>(byte));
+    if (byte != '\n' || !job_.is_open()) return PrinterWriteResult::taken;
+    return send_unsent();
+  }
+
+  PrinterWriteResult finish_job() override {
+    if (!in_job_) return PrinterWriteResult::taken;
+    in_job_ = false;
+    unsent_.append(held_command_);
+    held_command_.clear();
+    PrinterWriteResult result = PrinterWriteResult::taken;
+    if (!job_.is_open()) result = create_job(busy_since_ + timeout_);
+    if (result == PrinterWriteResult::taken) result = send_unsent();
+    if (result == PrinterWriteResult::taken) {
+      SigpipeHeld held;
+      job_.set_deadline(Clock::now() + timeout_);
+      const ipp_status_t status = cupsFinishDestDocument(job_.http(), destination_, info_);
+      result = result_of_status(status);
+    }
+    end_job();
+    return result;
+  }
+
+  void close_channel() override {
+    // A job cut short is dropped by the printer when its connection closes.
+    in_job_ = false;
+    end_job();
+    if (close_at_exit_ != 0) remove_exit_action(close_at_exit_);
+    close_at_exit_ = 0;
+  }
+
+ private:
+  // The destination is looked up once and kept: a print queue's lookup asks the scheduler.
+  cups_dest_t* destination() {
+    if (destination_ != nullptr) return destination_;
+    SigpipeHeld held;
+    const std::string_view target = target_;
+    if (target.starts_with("cups:")) {
+      const std::string queue(target.substr(5));
+      destination_ = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.empty() ? nullptr : queue.c_str(), nullptr);
+    } else {
+      destination_ = cupsGetDestWithURI(nullptr, target_.c_str());
+    }
+    return destination_;
+  }
+
+  std::uint8_t read_printer_status() {
+    // A status file stands in for the printer's own word, as for a local printer.
+    if (status_file_) return read_status_file(*status_file_);
+    cups_dest_t* printer = destination();
+    if (printer == nullptr) return unreachable_printer_status;
+    Connection connection;
+    if (!connection.open(printer, status_connect_timeout_ms)) return unreachable_printer_status;
+    const char* uri = cupsGetOption("printer-uri-supported", printer->num_options, printer->options);
+    if (uri == nullptr) return unreachable_printer_status;
+
+    SigpipeHeld held;
+    connection.set_deadline(Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                               std::chrono::duration<double>(status_answer_timeout_s)));
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static const char* const wanted[] = {"printer-state", "printer-state-reasons",
+                                         "printer-is-accepting-jobs"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr,
+                  wanted);
+    ipp_t* response = cupsDoRequest(connection.http(), request, connection.resource());
+    if (response == nullptr) return unreachable_printer_status;
+    std::uint8_t status = unreachable_printer_status;
+    if (ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
+      PrinterState state;
+      if (ipp_attribute_t* found = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM)) {
+        state.state = ippGetInteger(found, 0);
+      }
+      if (ipp_attribute_t* found = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
+        for (int index = 0; index < ippGetCount(found); ++index) {
+          state.reasons.emplace_back(ippGetString(found, index, nullptr));
+        }
+      }
+      if (ipp_attribute_t* found = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) {
+        state.accepting_jobs = ippGetBoolean(found, 0) != 0;
+      }
+      status = status_of_printer(state);
+    }
+    ippDelete(response);
+    return status;
+  }
+
+  // The job starts at its first byte. A busy printer does not refuse it: its bytes are kept
+  // until the job is finished, and the printer is asked again then.
+  PrinterWriteResult start_job() {
+    in_job_ = true;
+    bytes_in_job_ = 0;
+    unsent_.clear();
+    held_command_.clear();
+    busy_since_ = Clock::now();
+    const PrinterWriteResult result = create_job(std::nullopt);
+    if (result != PrinterWriteResult::taken) in_job_ = false;
+    return result;
+  }
+
+  // Creates the job and starts its document. Without a deadline a busy printer leaves the job
+  // waiting (taken); with one, it is asked again every second until the deadline, when it counts
+  // as not ready.
+  PrinterWriteResult create_job(std::optional<Clock::time_point> busy_deadline) {
+    cups_dest_t* printer = destination();
+    if (printer == nullptr) return PrinterWriteResult::no_such_unit;
+    while (true) {
+      SigpipeHeld held;
+      const Clock::time_point deadline = Clock::now() + timeout_;
+      if (!job_.open(printer, static_cast<int>(std::chrono::milliseconds(timeout_).count()))) {
+        return PrinterWriteResult::refused;
+      }
+      job_.set_deadline(deadline);
+      if (info_ == nullptr) info_ = cupsCopyDestInfo(job_.http(), printer);
+      int job_id = 0;
+      const ipp_status_t created =
+          cupsCreateDestJob(job_.http(), printer, info_, &job_id, next_job_name_.c_str(), 0, nullptr);
+      if (created == IPP_STATUS_ERROR_BUSY) {
+        job_.close();
+        if (!busy_deadline) return PrinterWriteResult::taken;
+        if (Clock::now() >= *busy_deadline) return PrinterWriteResult::not_ready;
+        pause_until(std::min(*busy_deadline, Clock::now() + busy_retry_pause));
+        continue;
+      }
+      if (created > IPP_STATUS_OK_CONFLICTING) return failure(result_of_status(created));
+      const char* format = format_ == DocumentFormat::text ? CUPS_FORMAT_TEXT : CUPS_FORMAT_RAW;
+      const http_status_t started = cupsStartDestDocument(
+          job_.http(), printer, info_, job_id, next_job_name_.c_str(), format, 0, nullptr, 1);
+      if (started != HTTP_STATUS_CONTINUE) return failure(PrinterWriteResult::refused);
+      return PrinterWriteResult::taken;
+    }
+  }
+
+  // In the text format the page-length command that opens a job is held back byte by byte, and
+  // dropped once it is whole; anything else sends what was held.
+  bool leaves_out(std::uint8_t byte) {
+    const std::size_t position = bytes_in_job_++;
+    if (format_ != DocumentFormat::text || position > page_length_command.size()) return false;
+    if (position == page_length_command.size() && held_command_.size() == position) {
+      held_command_.clear();
+      return true;
+    }
+    if (held_command_.size() == position && static_cast<char>(byte) == page_length_command[position]) {
+      held_command_.push_back(static_cast<char>(byte));
+      return true;
+    }
+    unsent_.append(held_command_);
+    held_command_.clear();
+    return false;
+  }
+
+  PrinterWriteResult send_unsent() {
+    if (unsent_.empty()) return PrinterWriteResult::taken;
+    SigpipeHeld held;
+    job_.set_deadline(Clock::now() + timeout_);
+    const bool sent = cupsWriteRequestData(job_.http(), unsent_.data(), unsent_.size()) == HTTP_STATUS_CONTINUE &&
+                      httpFlushWrite(job_.http()) >= 0;
+    unsent_.clear();
+    return sent ? PrinterWriteResult::taken : failure(PrinterWriteResult::refused);
+  }
+
+  // A failure on the job's connection: one that gave up waiting is a printer that stopped
+  // answering.
+  PrinterWriteResult failure(PrinterWriteResult otherwise) {
+    return job_.timed_out() ? PrinterWriteResult::not_ready : otherwise;
+  }
+
+  PrinterWriteResult result_of_status(ipp_status_t status) {
+    if (status <= IPP_STATUS_OK_CONFLICTING) return PrinterWriteResult::taken;
+    if (job_.timed_out()) return PrinterWriteResult::not_ready;
+    // Refused (not accepting, not authorised, a document it will not take) or gone.
+    return PrinterWriteResult::refused;
+  }
+
+  void end_job() {
+    job_.close();
+    unsent_.clear();
+    held_command_.clear();
+  }
+
+  std::string target_;
+  std::optional<std::string> status_file_;
+  DocumentFormat format_;
+  std::chrono::seconds timeout_;
+  cups_dest_t* destination_ = nullptr;
+  cups_dinfo_t* info_ = nullptr;
+  Connection job_;
+  Text next_job_name_ = "Vortanex";
+  bool in_job_ = false;
+  std::size_t bytes_in_job_ = 0;
+  std::string unsent_;
+  std::string held_command_;
+  Clock::time_point busy_since_;
+  std::optional<Clock::time_point> last_reading_;
+  std::uint8_t last_status_ = unreachable_printer_status;
+  ExitActionHandle close_at_exit_ = 0;
+};
+
+}  // namespace
+
+std::uint8_t status_of_printer(const PrinterState& printer) {
+  if (std::any_of(printer.reasons.begin(), printer.reasons.end(), names_empty_media)) {
+    return paper_out_status;
+  }
+  const bool paused = std::find(printer.reasons.begin(), printer.reasons.end(), "paused") !=
+                      printer.reasons.end();
+  const bool working = printer.state == IPP_PSTATE_IDLE || printer.state == IPP_PSTATE_PROCESSING;
+  if (!working || paused || !printer.accepting_jobs) return off_line_status;
+  return ready_status;
+}
+
+std::unique_ptr<PrinterPort> make_ipp_port(const Lpt1Settings& settings) {
+  return std::make_unique<IppPrinterPort>(settings);
+}
+
+}  // namespace vortanex::platform
