@@ -82,10 +82,12 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  bool open(cups_dest_t* destination, int connect_timeout_ms) {
+  // A print queue is reached through its scheduler, a network printer straight.
+  bool open(cups_dest_t* destination, bool is_queue, int connect_timeout_ms) {
     close();
     SigpipeHeld held;
-    http_ = cupsConnectDest(destination, CUPS_DEST_FLAGS_NONE, connect_timeout_ms, nullptr,
+    const unsigned flags = is_queue ? CUPS_DEST_FLAGS_NONE : CUPS_DEST_FLAGS_DEVICE;
+    http_ = cupsConnectDest(destination, flags, connect_timeout_ms, nullptr,
                             resource_, sizeof resource_, nullptr, nullptr);
     if (http_ == nullptr) return false;
     httpSetTimeout(http_, signal_check_interval_s, &Connection::on_wait, this);
@@ -207,12 +209,14 @@ class IppPrinterPort final : public PrinterPort {
   }
 
  private:
+  bool is_queue() const { return std::string_view(target_).starts_with("cups:"); }
+
   // The destination is looked up once and kept: a print queue's lookup asks the scheduler.
   cups_dest_t* destination() {
     if (destination_ != nullptr) return destination_;
     SigpipeHeld held;
     const std::string_view target = target_;
-    if (target.starts_with("cups:")) {
+    if (is_queue()) {
       const std::string queue(target.substr(5));
       destination_ = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.empty() ? nullptr : queue.c_str(), nullptr);
     } else {
@@ -227,8 +231,9 @@ class IppPrinterPort final : public PrinterPort {
     cups_dest_t* printer = destination();
     if (printer == nullptr) return unreachable_printer_status;
     Connection connection;
-    if (!connection.open(printer, status_connect_timeout_ms)) return unreachable_printer_status;
-    const char* uri = cupsGetOption("printer-uri-supported", printer->num_options, printer->options);
+    if (!connection.open(printer, is_queue(), status_connect_timeout_ms)) return unreachable_printer_status;
+    const char* uri = cupsGetOption(is_queue() ? "printer-uri-supported" : "device-uri",
+                                    printer->num_options, printer->options);
     if (uri == nullptr) return unreachable_printer_status;
 
     SigpipeHeld held;
@@ -284,7 +289,7 @@ class IppPrinterPort final : public PrinterPort {
     while (true) {
       SigpipeHeld held;
       const Clock::time_point deadline = Clock::now() + timeout_;
-      if (!job_.open(printer, static_cast<int>(std::chrono::milliseconds(timeout_).count()))) {
+      if (!job_.open(printer, is_queue(), static_cast<int>(std::chrono::milliseconds(timeout_).count()))) {
         return PrinterWriteResult::refused;
       }
       job_.set_deadline(deadline);

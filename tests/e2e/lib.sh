@@ -19,6 +19,8 @@
 #                                that first drops keys typed ahead); prints the exit status.
 #   program_pid                  Prints the process id of the running program.
 #   program_running              True while the program has not ended.
+#   program_cpu_ticks            Prints the processor time the program has used so far, in clock
+#                                ticks (user + system).
 #   resize_terminal COLS ROWS    Resizes the pane (the program gets SIGWINCH).
 #   end_session                  Ends the tmux server and the program (start_program does it
 #                                too when a program from earlier in the test is still there).
@@ -33,6 +35,9 @@
 #   answer_questions FREQUENCY COUNT DESTINATION
 #                                Waits for each of the three questions of the title screen and
 #                                types its answer with Enter.
+#   expect_fatal_error MESSAGE [SECONDS]
+#                                Waits for the fatal error report of MESSAGE and its key wait,
+#                                presses a key and checks that the run ends with exit status 0.
 #
 # Screen
 #   capture_screen [-e]          Prints the visible screen, one line per row, trailing blanks
@@ -170,6 +175,13 @@ program_pid() {
 
 program_running() { [ ! -e "$VX_DIR/status" ]; }
 
+program_cpu_ticks() {
+  local fields
+  read -r -a fields <"/proc/$(program_pid)/stat"
+  # Fields 14 and 15; the command name (field 2) has no blanks here.
+  echo $((fields[13] + fields[14]))
+}
+
 wait_for_exit() {
   local limit=${1:-$VX_TIMEOUT} start=$SECONDS
   while program_running; do
@@ -280,4 +292,11 @@ answer_questions() {
   send_text "$2"; send_keys Enter
   wait_for_row 16 "    Where do you want output to go         ?"
   send_text "$3"; send_keys Enter
+}
+
+expect_fatal_error() {
+  wait_for_text "$1 in module" "${2:-$VX_TIMEOUT}"
+  wait_for_text "Hit any key to return to system"
+  program_running || fail "the program ended before the key wait"
+  assert_equal 0 "$(press_until_exit x)" "exit status after \"$1\""
 }
