@@ -4,6 +4,7 @@
 # job named after the design, byte for byte the listing; the text format arrives without the
 # page-length command; a printer that cannot be reached keeps the warning screen up until Q.
 . "$(dirname "$0")/lib.sh"
+PATH="$PATH:/usr/sbin"  # ippeveprinter
 
 listing="$(dirname "$0")/../data/listing_1296_20.bin"
 job_name="Vortanex 1296.000 MHz 20 elements"
@@ -14,6 +15,7 @@ stop_started() {
   local index
   for ((index = ${#started_pids[@]} - 1; index >= 0; index--)); do
     kill "${started_pids[index]}" 2>/dev/null
+    kill -CONT "${started_pids[index]}" 2>/dev/null  # a printer stopped by a failed test
     wait "${started_pids[index]}" 2>/dev/null
   done
 }
@@ -58,7 +60,7 @@ CONF
 }
 
 # start_printer NAME: an IPP printer on localhost, keeping what it receives in
-# $VX_DIR/NAME/spool; prints its URI.
+# $VX_DIR/NAME/spool; sets $printer_uri and $printer_pid.
 start_printer() {
   local directory="$VX_DIR/$1" port pid start attempt
   mkdir -p "$directory/spool"
@@ -74,7 +76,8 @@ start_printer() {
     done
     if port_in_use "$port" && kill -0 "$pid" 2>/dev/null; then
       started_pids+=("$pid")
-      echo "ipp://localhost:$port/ipp/print"
+      printer_uri="ipp://localhost:$port/ipp/print"
+      printer_pid=$pid
       return
     fi
     kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
@@ -105,8 +108,10 @@ TEST
 spooled() { ls "$VX_DIR/$1/spool" | sort -n | sed "s|^|$VX_DIR/$1/spool/|"; }
 
 start_bus
-raw_printer=$(start_printer raw)
-text_printer=$(start_printer text)
+start_printer raw
+raw_printer=$printer_uri raw_printer_pid=$printer_pid
+start_printer text
+text_printer=$printer_uri
 
 # Two listings in one run: two jobs, each the listing byte for byte. The second is asked for
 # while the printer is still busy with the first; it is retried with the please-wait screen up.
@@ -150,4 +155,18 @@ wait_for_row 10 "$title_row" 1
 send_text q; send_keys Enter
 assert_equal 0 "$(wait_for_exit)" "exit status"
 
-pass "two listings as two jobs, the text format, an unreachable printer"
+# Failures during a job, with the status taken as ready: a printer that cannot be reached is
+# unavailable, one that stops answering (its process stopped) times out.
+printf '\337' >"$VX_DIR/ready"
+start_program -e "VORTANEX_LPT1=ipp://localhost:$(free_port)/ipp/print" -e "VORTANEX_LPT1_STATUS=$VX_DIR/ready"
+answer_questions 1296 20 p
+expect_fatal_error "Device unavailable"
+
+kill -STOP "$raw_printer_pid"
+start_program -e "VORTANEX_LPT1=$raw_printer" -e "VORTANEX_LPT1_STATUS=$VX_DIR/ready" \
+  -e VORTANEX_LPT1_TIMEOUT=2
+answer_questions 1296 20 p
+expect_fatal_error "Device timeout" 6
+kill -CONT "$raw_printer_pid"
+
+pass "two listings as two jobs, the text format, an unreachable printer, failures during a job"
