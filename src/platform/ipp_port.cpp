@@ -28,9 +28,9 @@ constexpr std::uint8_t paper_out_status = (ready_status | 0x20) & ~0x08;
 // A status reading asks the printer over the network: at most this often, so that waiting for
 // it costs nothing.
 constexpr auto between_status_readings = std::chrono::seconds(1);
-// Connecting for a status reading gives up soon, so that the warning screen answers Q at once.
-constexpr int status_connect_timeout_ms = 500;
-constexpr double status_answer_timeout_s = 1.0;
+// A status reading gives up soon, so that the warning screen answers Q at once.
+constexpr auto status_reading_limit = std::chrono::milliseconds(1000);
+constexpr auto connect_slice = std::chrono::milliseconds(250);
 // How often a wait inside libcups comes back to act on a termination signal.
 constexpr double signal_check_interval_s = 0.25;
 // A busy printer is asked again after this pause.
@@ -82,14 +82,27 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  // A print queue is reached through its scheduler, a network printer straight.
-  bool open(cups_dest_t* destination, bool is_queue, int connect_timeout_ms) {
+  // A print queue is reached through its scheduler, a network printer straight. The connect
+  // is tried in short slices, so that a termination signal is acted on between them; one that
+  // fails before its slice is up was refused.
+  bool open(cups_dest_t* destination, bool is_queue, Clock::time_point deadline) {
     close();
+    set_deadline(deadline);
     SigpipeHeld held;
     const unsigned flags = is_queue ? CUPS_DEST_FLAGS_NONE : CUPS_DEST_FLAGS_DEVICE;
-    http_ = cupsConnectDest(destination, flags, connect_timeout_ms, nullptr,
-                            resource_, sizeof resource_, nullptr, nullptr);
-    if (http_ == nullptr) return false;
+    while (true) {
+      end_if_termination_pending();
+      const Clock::time_point slice_start = Clock::now();
+      const auto slice = std::min(connect_slice, std::chrono::ceil<std::chrono::milliseconds>(deadline - slice_start));
+      if (slice.count() <= 0) {
+        timed_out_ = true;
+        return false;
+      }
+      http_ = cupsConnectDest(destination, flags, static_cast<int>(slice.count()), nullptr, resource_,
+                              sizeof resource_, nullptr, nullptr);
+      if (http_ != nullptr) break;
+      if (Clock::now() - slice_start < slice / 2) return false;
+    }
     httpSetTimeout(http_, signal_check_interval_s, &Connection::on_wait, this);
     return true;
   }
@@ -231,14 +244,14 @@ class IppPrinterPort final : public PrinterPort {
     cups_dest_t* printer = destination();
     if (printer == nullptr) return unreachable_printer_status;
     Connection connection;
-    if (!connection.open(printer, is_queue(), status_connect_timeout_ms)) return unreachable_printer_status;
+    if (!connection.open(printer, is_queue(), Clock::now() + status_reading_limit)) {
+      return unreachable_printer_status;
+    }
     const char* uri = cupsGetOption(is_queue() ? "printer-uri-supported" : "device-uri",
                                     printer->num_options, printer->options);
     if (uri == nullptr) return unreachable_printer_status;
 
     SigpipeHeld held;
-    connection.set_deadline(Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                               std::chrono::duration<double>(status_answer_timeout_s)));
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     static const char* const wanted[] = {"printer-state", "printer-state-reasons",
@@ -288,11 +301,9 @@ class IppPrinterPort final : public PrinterPort {
     if (printer == nullptr) return PrinterWriteResult::no_such_unit;
     while (true) {
       SigpipeHeld held;
-      const Clock::time_point deadline = Clock::now() + timeout_;
-      if (!job_.open(printer, is_queue(), static_cast<int>(std::chrono::milliseconds(timeout_).count()))) {
-        return PrinterWriteResult::refused;
+      if (!job_.open(printer, is_queue(), Clock::now() + timeout_)) {
+        return failure(PrinterWriteResult::refused);
       }
-      job_.set_deadline(deadline);
       if (info_ == nullptr) info_ = cupsCopyDestInfo(job_.http(), printer);
       int job_id = 0;
       const ipp_status_t created =

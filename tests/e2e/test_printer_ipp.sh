@@ -2,7 +2,8 @@
 # LPT1 redirected to a network printer: a real IPP printer (ippeveprinter) on this machine, on
 # loopback only, with a private D-Bus system bus for it. Each listing of a run arrives as one
 # job named after the design, byte for byte the listing; the text format arrives without the
-# page-length command; a printer that cannot be reached keeps the warning screen up until Q.
+# page-length command (here over ipps://); a printer that cannot be reached keeps the warning
+# screen up until Q; one that cannot be reached or stops answering during a job ends the run.
 . "$(dirname "$0")/lib.sh"
 PATH="$PATH:/usr/sbin"  # ippeveprinter
 
@@ -60,13 +61,14 @@ CONF
 }
 
 # start_printer NAME: an IPP printer on localhost, keeping what it receives in
-# $VX_DIR/NAME/spool; sets $printer_uri and $printer_pid.
+# $VX_DIR/NAME/spool and its TLS keys in $VX_DIR/NAME/keys; sets $printer_uri (ipp://...) and
+# $printer_pid.
 start_printer() {
   local directory="$VX_DIR/$1" port pid start attempt
-  mkdir -p "$directory/spool"
+  mkdir -p "$directory/spool" "$directory/keys"
   for attempt in 1 2 3; do
     port=$(free_port)
-    ippeveprinter -n localhost -p "$port" -d "$directory/spool" -k -r off \
+    ippeveprinter -n localhost -p "$port" -d "$directory/spool" -K "$directory/keys" -k -r off \
       -f application/vnd.cups-raw,text/plain "$1" >"$directory/log" 2>&1 &
     pid=$!
     start=$SECONDS
@@ -130,8 +132,11 @@ for document in "${documents[@]}"; do
 done
 assert_equal "$job_name"$'\n'"$job_name" "$(jobs_of "$raw_printer")" "job names"
 
-# The text format: without the four set-up bytes, the rest unaltered.
-start_program -e "VORTANEX_LPT1=$text_printer" -e VORTANEX_LPT1_FORMAT=text
+# The text format, over TLS: without the four set-up bytes, the rest unaltered. (libcups keeps
+# the printer's certificate under $HOME.)
+mkdir -p "$VX_DIR/home"
+start_program -e "VORTANEX_LPT1=ipps://${text_printer#ipp://}" -e VORTANEX_LPT1_FORMAT=text \
+  -e "HOME=$VX_DIR/home"
 answer_questions 1296 20 p
 wait_for_row 10 "$title_row" 10
 send_text q; send_keys Enter
@@ -139,6 +144,7 @@ assert_equal 0 "$(wait_for_exit)" "exit status"
 mapfile -t documents < <(spooled text)
 assert_equal 1 "${#documents[@]}" "documents received by the text printer"
 cmp <(tail -c +5 "$listing") "${documents[0]}" || fail "the text job is not the listing without its set-up bytes"
+grep -q "Connection now encrypted" "$VX_DIR/text/log" || fail "the job to ipps:// was not encrypted"
 
 # A printer that cannot be reached: the warning screen waits without using the processor, and
 # Q gives up at once.
