@@ -51,7 +51,6 @@ class LinePrinter {
   void finish_job();
 
   bool is_open() const { return is_open_; }
-  std::uint8_t width() const { return width_; }
   std::uint8_t column() const { return column_; }
 
  private:

@@ -77,8 +77,7 @@ int milliseconds_until(KeyClock::time_point when, KeyClock::time_point now) {
   return wait > 1'000'000 ? 1'000'000 : static_cast<int>(wait);
 }
 
-}  // namespace
-
+// The one-line message shown while the terminal is smaller than the grid.
 std::string size_message(int rows, int columns) {
   std::string message = "Please enlarge the terminal to " + std::to_string(screen_columns) + " x " +
                         std::to_string(screen_rows) + " (it is " + std::to_string(columns) + " x " +
@@ -87,6 +86,8 @@ std::string size_message(int rows, int columns) {
   if (columns > 0 && message.size() > static_cast<std::size_t>(columns)) message.resize(static_cast<std::size_t>(columns));
   return message;
 }
+
+}  // namespace
 
 std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);

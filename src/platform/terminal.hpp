@@ -80,7 +80,4 @@ class Terminal final : public Display, public KeySource, public FatalErrorConsol
   bool plain_output_started_ = false;
 };
 
-// The one-line message shown while the terminal is smaller than the grid.
-std::string size_message(int rows, int columns);
-
 }  // namespace vortanex::platform

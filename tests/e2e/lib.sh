@@ -19,8 +19,6 @@
 #                                that first drops keys typed ahead); prints the exit status.
 #   program_pid                  Prints the process id of the running program.
 #   program_running              True while the program has not ended.
-#   program_cpu_ticks            Prints the processor time the program has used so far, in clock
-#                                ticks (user + system).
 #   resize_terminal COLS ROWS    Resizes the pane (the program gets SIGWINCH).
 #   end_session                  Ends the tmux server and the program (start_program does it
 #                                too when a program from earlier in the test is still there).
@@ -48,14 +46,17 @@
 #   wait_for_text TEXT [SECONDS]           Waits until TEXT appears anywhere on the screen.
 #   wait_for_row N TEXT [SECONDS]          Waits until row N equals TEXT (trailing blanks
 #                                          removed from the row).
-#   wait_for_screen_change [SECONDS]       Waits until the screen differs from the last capture
-#                                          made by a wait_for_* call.
 #   Every wait polls with a deadline (default 5 s, or $VX_TIMEOUT) and on failure prints what was
 #   expected and the screen as it was, then fails the test.
 #
 # Recording what the terminal receives
 #   start_recording FILE         From now on, appends every byte the program writes to FILE.
 #   stop_recording               Stops it (waits until the recorder has written everything).
+#
+# Processor time
+#   assert_idle SECONDS WHAT     Fails unless the program, waiting (for WHAT, in the messages),
+#                                uses at most $VX_IDLE_LIMIT_US microseconds of processor time per
+#                                second over SECONDS whole seconds; prints the figure.
 #
 # Results
 #   fail MESSAGE                 Prints MESSAGE and the current screen, ends the test with 1.
@@ -72,6 +73,9 @@ VX_SOCKET="vortanex-$$-$RANDOM"
 VX_DIR=$(mktemp -d "${TMPDIR:-/tmp}/vortanex-e2e.XXXXXX")
 VX_SESSION=vx
 VX_LAST_SCREEN=
+# A waiting program sleeps in the kernel; 2 ms a second leaves room for a timed wake-up (the
+# printer check reads the status five times a second) and none for a loop that polls.
+VX_IDLE_LIMIT_US=2000
 export LC_ALL=C.UTF-8
 unset TMUX  # a developer's own tmux session has nothing to do with the test's
 
@@ -175,13 +179,6 @@ program_pid() {
 
 program_running() { [ ! -e "$VX_DIR/status" ]; }
 
-program_cpu_ticks() {
-  local fields
-  read -r -a fields <"/proc/$(program_pid)/stat"
-  # Fields 14 and 15; the command name (field 2) has no blanks here.
-  echo $((fields[13] + fields[14]))
-}
-
 wait_for_exit() {
   local limit=${1:-$VX_TIMEOUT} start=$SECONDS
   while program_running; do
@@ -242,13 +239,26 @@ vx_row_is() {
   line=$(printf '%s\n' "$VX_LAST_SCREEN" | sed -n "${1}p")
   [ "${line%"${line##*[! ]}"}" = "$2" ]
 }
-vx_screen_differs() { [ "$VX_LAST_SCREEN" != "$1" ]; }
 
 wait_for_text() { vx_wait "text [$1]" "${2:-$VX_TIMEOUT}" vx_screen_has "$1"; }
 wait_for_row() { vx_wait "row $1 = [$2]" "${3:-$VX_TIMEOUT}" vx_row_is "$1" "$2"; }
-wait_for_screen_change() {
-  local before=$VX_LAST_SCREEN
-  vx_wait "a change of the screen" "${1:-$VX_TIMEOUT}" vx_screen_differs "$before"
+
+vx_run_time_ns() {
+  local run_time _
+  read -r run_time _ <"/proc/$1/schedstat"
+  echo "$run_time"
+}
+
+assert_idle() {
+  local seconds=$1 what=$2 pid before after used limit
+  pid=$(program_pid)
+  before=$(vx_run_time_ns "$pid")
+  sleep "$seconds"
+  after=$(vx_run_time_ns "$pid")
+  used=$(((after - before) / 1000))
+  limit=$((VX_IDLE_LIMIT_US * seconds))
+  echo "processor time while $what, over $seconds s: $used us (at most $limit us)"
+  [ "$used" -le "$limit" ] || fail "$what used $used us of processor time in $seconds s"
 }
 
 VX_RECORDING=

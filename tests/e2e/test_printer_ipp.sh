@@ -151,11 +151,7 @@ grep -q "Connection now encrypted" "$VX_DIR/text/log" || fail "the job to ipps:/
 start_program -e "VORTANEX_LPT1=ipp://localhost:$(free_port)/ipp/print"
 answer_questions 1296 20 p
 wait_for_row 8 "║              PRINTER IS NOT READY - PLEASE CHECK THE FOLLOWING               ║"
-before=$(program_cpu_ticks)
-sleep 3
-after=$(program_cpu_ticks)
-echo "processor time while the warning screen waited 3 s: $((after - before)) ticks of 1/$(getconf CLK_TCK) s"
-[ $((after - before)) -le 15 ] || fail "the warning screen's wait is busy: $((after - before)) ticks in 3 s"
+assert_idle 3 "the warning screen waits for an unreachable printer"
 send_text Q
 wait_for_row 10 "$title_row" 1
 send_text q; send_keys Enter

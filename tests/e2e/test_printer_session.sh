@@ -62,11 +62,7 @@ assert_equal 0 "$(printed_size)" "bytes sent after giving up"
 answer_questions 1296 20 p
 expect_warning_screen
 set_status 95  # busy
-before=$(program_cpu_ticks)
-sleep 3
-after=$(program_cpu_ticks)
-echo "processor time while the warning screen waited 3 s: $((after - before)) ticks of 1/$(getconf CLK_TCK) s"
-[ $((after - before)) -le 15 ] || fail "the warning screen's wait is busy: $((after - before)) ticks in 3 s"
+assert_idle 3 "the warning screen waits"
 expect_warning_screen
 assert_equal 0 "$(printed_size)" "bytes sent while not ready"
 set_status 223

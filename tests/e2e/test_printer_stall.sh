@@ -56,10 +56,7 @@ start_program -e "VORTANEX_LPT1=$printer"
 print_until_stalled
 sleep 1
 program_running || fail "the program ended before the signal"
-before=$(program_cpu_ticks)
-sleep 1
-after=$(program_cpu_ticks)
-[ $((after - before)) -le 5 ] || fail "the stalled write is busy: $((after - before)) ticks in 1 s"
+assert_idle 1 "the write waits for the stalled printer"
 started=$(date +%s%N)
 kill -TERM "$(program_pid)"
 assert_equal 143 "$(wait_for_exit 2)" "exit status after SIGTERM"

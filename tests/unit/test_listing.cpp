@@ -52,7 +52,7 @@ struct PrintingRig {
   LinePrinter printer{port};
 
   void print(double frequency_mhz, double element_count) {
-    const DesignInputs inputs{frequency_mhz, element_count, ReportDestination::printer};
+    const DesignInputs inputs{frequency_mhz, element_count};
     ASSERT_EQ(check_printer(screen, keyboard, printer), PrinterCheckOutcome::go_ahead);
     print_listing(printer, inputs, compute_design(inputs));
   }
@@ -117,7 +117,7 @@ TEST(PrintedReport, JobIsNamedAfterTheDesignsFigures) {
                {435.5, 99, "Vortanex 435.500 MHz 99 elements"},
                {2499.9996, 10, "Vortanex 2500.000 MHz 10 elements"}};
   for (const auto& c : cases) {
-    EXPECT_EQ(listing_job_name({c.frequency_mhz, c.element_count, ReportDestination::printer}), c.name);
+    EXPECT_EQ(listing_job_name({c.frequency_mhz, c.element_count}), c.name);
   }
 }
 
