@@ -1,7 +1,6 @@
 #include "platform/ipp_port.hpp"
 
 #include <cups/cups.h>
-#include <poll.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/pause.hpp"
 #include "platform/signals.hpp"
 
 namespace vortanex::platform {
@@ -140,19 +140,6 @@ class Connection {
   Clock::time_point deadline_ = Clock::time_point::max();
   bool timed_out_ = false;
 };
-
-// Sleeps until `until` without using the processor, acting on a termination signal at once.
-void pause_until(Clock::time_point until) {
-  while (true) {
-    end_if_termination_pending();
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
-    if (left <= 0) return;
-    pollfd wakeup{signal_wakeup_fd(), POLLIN, 0};
-    if (::poll(&wakeup, wakeup.fd >= 0 ? 1 : 0, static_cast<int>(std::min<long long>(left, 1000))) > 0) {
-      drain_signal_wakeups();
-    }
-  }
-}
 
 class IppPrinterPort final : public PrinterPort {
  public:

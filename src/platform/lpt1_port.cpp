@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/ipp_port.hpp"
+#include "platform/pause.hpp"
 #include "platform/signals.hpp"
 
 namespace vortanex::platform {
@@ -211,18 +212,6 @@ class DevicePrinterPort final : public PrinterPort {
 
   static Clock::time_point pause_end() {
     return Clock::now() + std::chrono::milliseconds(device_retry_pause_ms);
-  }
-
-  // Sleeps until `until`, acting on a termination signal at once.
-  void pause_until(Clock::time_point until) {
-    while (true) {
-      end_if_termination_pending();
-      if (Clock::now() >= until) return;
-      pollfd wakeup{signal_wakeup_fd(), POLLIN, 0};
-      if (calls_.poll(&wakeup, wakeup.fd >= 0 ? 1 : 0, milliseconds_until(until)) > 0) {
-        drain_signal_wakeups();
-      }
-    }
   }
 
   PrinterWriteResult result_of_write_error(int error) const {
