@@ -150,6 +150,7 @@ class IppPrinterPort final : public PrinterPort {
         timeout_(settings.timeout) {}
   ~IppPrinterPort() override {
     close_channel();
+    if (info_ != nullptr) cupsFreeDestInfo(info_);
     if (destination_ != nullptr) cupsFreeDests(1, destination_);
   }
   IppPrinterPort(const IppPrinterPort&) = delete;
@@ -302,7 +303,7 @@ class IppPrinterPort final : public PrinterPort {
         pause_until(std::min(*busy_deadline, Clock::now() + busy_retry_pause));
         continue;
       }
-      if (created > IPP_STATUS_OK_CONFLICTING) return failure(result_of_status(created));
+      if (created > IPP_STATUS_OK_CONFLICTING) return result_of_status(created);
       const char* format = format_ == DocumentFormat::text ? CUPS_FORMAT_TEXT : CUPS_FORMAT_RAW;
       const http_status_t started = cupsStartDestDocument(
           job_.http(), printer, info_, job_id, next_job_name_.c_str(), format, 0, nullptr, 1);
@@ -345,11 +346,11 @@ class IppPrinterPort final : public PrinterPort {
     return job_.timed_out() ? PrinterWriteResult::not_ready : otherwise;
   }
 
+  // Anything but success is a refusal (not accepting, not authorised, a document it will not
+  // take) or a printer gone, unless the printer stopped answering.
   PrinterWriteResult result_of_status(ipp_status_t status) {
     if (status <= IPP_STATUS_OK_CONFLICTING) return PrinterWriteResult::taken;
-    if (job_.timed_out()) return PrinterWriteResult::not_ready;
-    // Refused (not accepting, not authorised, a document it will not take) or gone.
-    return PrinterWriteResult::refused;
+    return failure(PrinterWriteResult::refused);
   }
 
   void end_job() {

@@ -60,16 +60,16 @@ CONF
   export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$VX_DIR/bus"
 }
 
-# start_printer NAME: an IPP printer on localhost, keeping what it receives in
-# $VX_DIR/NAME/spool and its TLS keys in $VX_DIR/NAME/keys; sets $printer_uri (ipp://...) and
-# $printer_pid.
+# start_printer NAME [FORMATS]: an IPP printer on localhost that takes FORMATS (raw and text
+# unless given), keeping what it receives in $VX_DIR/NAME/spool and its TLS keys in
+# $VX_DIR/NAME/keys; sets $printer_uri (ipp://...) and $printer_pid.
 start_printer() {
-  local directory="$VX_DIR/$1" port pid start attempt
+  local directory="$VX_DIR/$1" formats=${2:-application/vnd.cups-raw,text/plain} port pid start attempt
   mkdir -p "$directory/spool" "$directory/keys"
   for attempt in 1 2 3; do
     port=$(free_port)
     ippeveprinter -n localhost -p "$port" -d "$directory/spool" -K "$directory/keys" -k -r off \
-      -f application/vnd.cups-raw,text/plain "$1" >"$directory/log" 2>&1 &
+      -f "$formats" "$1" >"$directory/log" 2>&1 &
     pid=$!
     start=$SECONDS
     while kill -0 "$pid" 2>/dev/null && ! port_in_use "$port"; do
@@ -114,6 +114,8 @@ start_printer raw
 raw_printer=$printer_uri raw_printer_pid=$printer_pid
 start_printer text
 text_printer=$printer_uri
+start_printer pdf_only application/pdf
+pdf_only_printer=$printer_uri
 
 # Two listings in one run: two jobs, each the listing byte for byte. The second is asked for
 # while the printer is still busy with the first; it is retried with the please-wait screen up.
@@ -157,6 +159,11 @@ wait_for_row 10 "$title_row" 1
 send_text q; send_keys Enter
 assert_equal 0 "$(wait_for_exit)" "exit status"
 
+# A printer that refuses the job (it takes no raw documents) makes the device unavailable.
+start_program -e "VORTANEX_LPT1=$pdf_only_printer"
+answer_questions 1296 20 p
+expect_fatal_error "Device unavailable"
+
 # Failures during a job, with the status taken as ready: a printer that cannot be reached is
 # unavailable, one that stops answering (its process stopped) times out.
 printf '\337' >"$VX_DIR/ready"
@@ -171,4 +178,4 @@ answer_questions 1296 20 p
 expect_fatal_error "Device timeout" 6
 kill -CONT "$raw_printer_pid"
 
-pass "two listings as two jobs, the text format, an unreachable printer, failures during a job"
+pass "two listings as two jobs, the text format over ipps, an unreachable printer, a refused job, failures during a job"
