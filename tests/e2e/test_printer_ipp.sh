@@ -3,7 +3,8 @@
 # loopback only, with a private D-Bus system bus for it. Each listing of a run arrives as one
 # job named after the design, byte for byte the listing; the text format arrives without the
 # page-length command (here over ipps://); a printer that cannot be reached keeps the warning
-# screen up until Q; one that cannot be reached or stops answering during a job ends the run.
+# screen up until Q; one busy past the printer time-out, one that refuses the job, and one that
+# cannot be reached or stops answering during a job end the run with their messages.
 . "$(dirname "$0")/lib.sh"
 PATH="$PATH:/usr/sbin"  # ippeveprinter
 
@@ -116,6 +117,8 @@ start_printer text
 text_printer=$printer_uri
 start_printer pdf_only application/pdf
 pdf_only_printer=$printer_uri
+start_printer busy
+busy_printer=$printer_uri
 
 # Two listings in one run: two jobs, each the listing byte for byte. The second is asked for
 # while the printer is still busy with the first; it is retried with the please-wait screen up.
@@ -159,6 +162,15 @@ wait_for_row 10 "$title_row" 1
 send_text q; send_keys Enter
 assert_equal 0 "$(wait_for_exit)" "exit status"
 
+# A printer still busy with the first listing when the printer time-out (2 s) runs out.
+start_program -e "VORTANEX_LPT1=$busy_printer" -e VORTANEX_LPT1_TIMEOUT=2
+answer_questions 1296 20 p
+wait_for_row 10 "$title_row" 10
+answer_questions 1296 20 p
+wait_for_text "P L E A S E   W A I T    W H I L E   P R I N T I N G"
+expect_fatal_error "Device timeout" 6
+assert_equal 1 "$(spooled busy | wc -l)" "documents received by the busy printer"
+
 # A printer that refuses the job (it takes no raw documents) makes the device unavailable.
 start_program -e "VORTANEX_LPT1=$pdf_only_printer"
 answer_questions 1296 20 p
@@ -178,4 +190,4 @@ answer_questions 1296 20 p
 expect_fatal_error "Device timeout" 6
 kill -CONT "$raw_printer_pid"
 
-pass "two listings as two jobs, the text format over ipps, an unreachable printer, a refused job, failures during a job"
+pass "two listings as two jobs, the text format over ipps, an unreachable printer, busy past the time-out, a refused job, failures during a job"
