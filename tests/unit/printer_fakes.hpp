@@ -52,7 +52,7 @@ class ScriptedPrinterPort : public PrinterPort {
   void name_job(const Text& name) override { next_job_name = name; }
   PrinterWriteResult finish_job() override {
     finished_jobs.push_back({next_job_name, bytes.size()});
-    return PrinterWriteResult::taken;
+    return finish_result;
   }
 
   // A finished job: its name, and how many bytes the printer had taken when it was finished.
@@ -63,6 +63,7 @@ class ScriptedPrinterPort : public PrinterPort {
   };
   Text next_job_name;
   std::vector<FinishedJob> finished_jobs;
+  PrinterWriteResult finish_result = PrinterWriteResult::taken;  // what finishing a job gives
 
   bool open_fails = false;
   bool open = false;
