@@ -2,8 +2,8 @@
 # A printer that stops taking bytes: a pty printer whose output is suspended once the first
 # listing has arrived (as a serial printer holding CTS low). The second listing of the run waits
 # on it without using the processor; after VORTANEX_LPT1_TIMEOUT seconds the run ends with
-# "Device timeout", and a signal from outside ends the wait at once. Either way the terminal and
-# the printer's modes are as they were, and the printer has exactly the first listing.
+# "Device timeout", and SIGTERM, SIGINT or SIGHUP ends the wait at once. Either way the terminal
+# and the printer's modes are as they were, and the printer has exactly the first listing.
 . "$(dirname "$0")/lib.sh"
 : "${VORTANEX_TOOLS:?VORTANEX_TOOLS must name the directory of the test tools}"
 
@@ -51,17 +51,19 @@ assert_modes_restored "terminal modes after Device timeout"
 expect_printer_left_as_found timeout
 
 # A termination signal during the stall (with the default 30 s limit) ends the run at once.
-start_stalling_printer signal
-start_program -e "VORTANEX_LPT1=$printer"
-print_until_stalled
-sleep 1
-program_running || fail "the program ended before the signal"
-assert_idle 1 "the write waits for the stalled printer"
-started=$(date +%s%N)
-kill -TERM "$(program_pid)"
-assert_equal 143 "$(wait_for_exit 2)" "exit status after SIGTERM"
-echo "SIGTERM during the stall ended the run in $((($(date +%s%N) - started) / 1000000)) ms"
-assert_modes_restored "terminal modes after SIGTERM during the stall"
-expect_printer_left_as_found signal
+for signal in TERM INT HUP; do
+  start_stalling_printer "$signal"
+  start_program -e "VORTANEX_LPT1=$printer"
+  print_until_stalled
+  sleep 0.5
+  program_running || fail "the program ended before SIG$signal"
+  [ "$signal" = TERM ] && assert_idle 1 "the write waits for the stalled printer"
+  started=$(date +%s%N)
+  kill -"$signal" "$(program_pid)"
+  assert_equal $((128 + $(kill -l "$signal"))) "$(wait_for_exit 2)" "exit status after SIG$signal"
+  echo "SIG$signal during the stall ended the run in $((($(date +%s%N) - started) / 1000000)) ms"
+  assert_modes_restored "terminal modes after SIG$signal during the stall"
+  expect_printer_left_as_found "$signal"
+done
 
-pass "Device timeout after 2 s, SIGTERM at once, modes given back, nothing sent twice"
+pass "Device timeout after 2 s; SIGTERM, SIGINT and SIGHUP at once; modes given back; nothing sent twice"
