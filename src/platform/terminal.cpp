@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -19,30 +20,8 @@ namespace vortanex::platform {
 namespace {
 
 constexpr std::chrono::milliseconds fatal_report_pause{300};
-
-TerminalCapabilities capabilities_from_terminfo() {
-  TerminalCapabilities caps;
-  caps.move_cursor = [](int row, int column) { return terminfo::with_parameters("cup", row, column); };
-  if (!terminfo::raw_string_capability("setaf").empty()) {
-    caps.set_foreground = [](int colour) { return terminfo::with_parameters("setaf", colour); };
-  }
-  if (!terminfo::raw_string_capability("Ss").empty()) {
-    caps.set_cursor_style = [](int style) { return terminfo::with_parameters("Ss", style); };
-  }
-  caps.reset_cursor_style = terminfo::string_capability("Se");
-  caps.clear_screen = terminfo::string_capability("clear");
-  caps.reset_attributes = terminfo::string_capability("sgr0");
-  caps.bold = terminfo::string_capability("bold");
-  caps.hide_cursor = terminfo::string_capability("civis");
-  caps.show_cursor = terminfo::string_capability("cnorm");
-  caps.very_visible_cursor = terminfo::string_capability("cvvis");
-  caps.bell = terminfo::string_capability("bel");
-  caps.auto_margins_off = terminfo::string_capability("rmam");
-  caps.auto_margins_on = terminfo::string_capability("smam");
-  caps.colour_count = std::max(0, terminfo::number_capability("colors"));
-  caps.last_column_wraps_at_once = terminfo::flag_capability("am") && !terminfo::flag_capability("xenl");
-  return caps;
-}
+// How long a terminal without a window size has to answer where its cursor is.
+constexpr std::chrono::milliseconds cursor_report_timeout{250};
 
 std::vector<KeySequence> key_sequences_from_terminfo() {
   std::vector<KeySequence> sequences;
@@ -89,6 +68,20 @@ std::string size_message(int rows, int columns) {
 
 }  // namespace
 
+WindowSize size_without_window_size(std::optional<CursorReport> far_corner, const char* lines,
+                                    const char* columns) {
+  if (far_corner && far_corner->row > 0 && far_corner->column > 0) return {far_corner->row, far_corner->column};
+  auto count_in = [](const char* text, int otherwise) {
+    if (text == nullptr || *text == '\0') return otherwise;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value <= 0 || value > 9999) return otherwise;
+    return static_cast<int>(value);
+  };
+  return {count_in(lines, screen_rows), count_in(columns, screen_columns)};
+}
+
 std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
@@ -108,8 +101,8 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
     ::close(fd);
     return nullptr;
   }
-  TerminalCapabilities caps = capabilities_from_terminfo();
-  if (caps.move_cursor(0, 0).empty() || caps.clear_screen.empty()) {
+  TerminalCapabilities caps = terminfo::display_capabilities();
+  if (!can_draw(caps)) {
     error_message = "the terminal type (TERM) cannot place the cursor or clear the screen; set TERM to "
                     "your terminal's type";
     ::close(fd);
@@ -135,13 +128,13 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
   }
   Terminal* self = terminal.get();
   terminal->exit_action_ = add_exit_action([self] { self->restore(); });
+  terminal->check_size();  // in raw mode: a terminal without a window size is asked for it
   return terminal;
 }
 
 Terminal::Terminal(int fd, const termios& saved_modes, TerminalCapabilities capabilities, KeyDecoder keys)
     : fd_(fd), saved_modes_(saved_modes), output_(std::move(capabilities)), keys_(std::move(keys)) {
   standard_output_is_terminal_ = is_controlling_terminal(STDOUT_FILENO);
-  check_size();
 }
 
 Terminal::~Terminal() {
@@ -185,14 +178,36 @@ void Terminal::check_size() {
     rows_ = size.ws_row;
     columns_ = size.ws_col;
   } else {
-    // A terminal that does not know its size: take the description's, or trust it is big enough.
-    const int rows = terminfo::number_capability("lines");
-    const int columns = terminfo::number_capability("cols");
-    rows_ = rows > 0 ? rows : screen_rows;
-    columns_ = columns > 0 ? columns : screen_columns;
+    if (!size_without_window_size_) {
+      size_without_window_size_ =
+          size_without_window_size(ask_cursor_at_far_corner(), std::getenv("LINES"), std::getenv("COLUMNS"));
+    }
+    rows_ = size_without_window_size_->rows;
+    columns_ = size_without_window_size_->columns;
   }
   too_small_ = rows_ < screen_rows || columns_ < screen_columns;
   output_.set_terminal_size(rows_, columns_);
+}
+
+std::optional<CursorReport> Terminal::ask_cursor_at_far_corner() {
+  const std::string ask = terminfo::string_capability("u7");
+  const std::string far_corner = terminfo::with_parameters("cup", 998, 998);
+  if (ask.empty() || far_corner.empty()) return std::nullopt;
+  keys_.expect_cursor_report();
+  // Where the cursor stood is kept (sc, rc) where the terminal can.
+  write_to(fd_, terminfo::string_capability("sc") + far_corner + ask + terminfo::string_capability("rc"));
+  const auto deadline = KeyClock::now() + cursor_report_timeout;
+  std::optional<CursorReport> report;
+  for (;;) {
+    end_if_termination_pending();
+    read_input();  // keys typed meanwhile stay in the decoder
+    report = keys_.take_cursor_report();
+    if (report || KeyClock::now() >= deadline) break;
+    wait_for_activity(deadline);
+  }
+  keys_.expect_cursor_report(false);  // a late answer is dropped like any unasked report
+  output_.forget_shown();             // the cursor may stand anywhere now
+  return report;
 }
 
 void Terminal::draw_current() {

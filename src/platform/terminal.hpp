@@ -18,6 +18,13 @@
 
 namespace vortanex::platform {
 
+// A terminal's size in rows and columns.
+struct WindowSize {
+  int rows = 0;
+  int columns = 0;
+  friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+
 class Terminal final : public Display, public KeySource, public FatalErrorConsole {
  public:
   // Opens /dev/tty, reads its terminfo description, enters raw mode and installs the signal
@@ -55,6 +62,8 @@ class Terminal final : public Display, public KeySource, public FatalErrorConsol
   void service();
   void read_input();
   void check_size();
+  // Sends the cursor to the far corner and asks where it went; nothing if no answer comes soon.
+  std::optional<CursorReport> ask_cursor_at_far_corner();
   void draw_current();
   // Waits in poll() until input, a signal, the key timeout or `deadline`.
   void wait_for_activity(std::optional<KeyClock::time_point> deadline);
@@ -72,6 +81,7 @@ class Terminal final : public Display, public KeySource, public FatalErrorConsol
   int rows_ = screen_rows;
   int columns_ = screen_columns;
   bool too_small_ = false;
+  std::optional<WindowSize> size_without_window_size_;  // found once, when the terminal has none
   bool size_message_shown_ = false;
   std::optional<Grid> last_grid_;
   ScreenPosition last_cursor_{};
@@ -79,5 +89,11 @@ class Terminal final : public Display, public KeySource, public FatalErrorConsol
   bool standard_output_is_terminal_ = false;
   bool plain_output_started_ = false;
 };
+
+// The size of a terminal that does not know its own (TIOCGWINSZ gives 0 x 0, as on a serial
+// console): where the terminal put the cursor when sent to its far corner, else $LINES and
+// $COLUMNS, else 80 x 25.
+WindowSize size_without_window_size(std::optional<CursorReport> far_corner, const char* lines,
+                                    const char* columns);
 
 }  // namespace vortanex::platform

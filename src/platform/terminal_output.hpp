@@ -32,6 +32,10 @@ struct TerminalCapabilities {
   bool last_column_wraps_at_once = false;
 };
 
+// Whether the display can work with these: it must place the cursor and clear the screen. Every
+// other capability may be missing.
+bool can_draw(const TerminalCapabilities& capabilities);
+
 // The terminal colour of the same name as a PC text-palette colour: blue and red swap places.
 int terminal_colour_of(int pc_colour);
 
