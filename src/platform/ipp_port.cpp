@@ -28,8 +28,11 @@ constexpr std::uint8_t paper_out_status = (ready_status | 0x20) & ~0x08;
 // A status reading asks the printer over the network: at most this often, so that waiting for
 // it costs nothing.
 constexpr auto between_status_readings = std::chrono::seconds(1);
-// A status reading gives up soon, so that the warning screen answers Q at once.
-constexpr auto status_reading_limit = std::chrono::milliseconds(1000);
+// A status reading gives up soon on a printer that does not answer, so that the warning screen
+// answers Q at once; one that has answered the connect gets a little longer to answer the
+// question.
+constexpr auto status_connect_limit = std::chrono::milliseconds(500);
+constexpr auto status_answer_limit = std::chrono::milliseconds(1000);
 constexpr auto connect_slice = std::chrono::milliseconds(250);
 // How often a wait inside libcups comes back to act on a termination signal.
 constexpr double signal_check_interval_s = 0.25;
@@ -232,9 +235,10 @@ class IppPrinterPort final : public PrinterPort {
     cups_dest_t* printer = destination();
     if (printer == nullptr) return unreachable_printer_status;
     Connection connection;
-    if (!connection.open(printer, is_queue(), Clock::now() + status_reading_limit)) {
+    if (!connection.open(printer, is_queue(), Clock::now() + status_connect_limit)) {
       return unreachable_printer_status;
     }
+    connection.set_deadline(Clock::now() + status_answer_limit);
     const char* uri = cupsGetOption(is_queue() ? "printer-uri-supported" : "device-uri",
                                     printer->num_options, printer->options);
     if (uri == nullptr) return unreachable_printer_status;
