@@ -1,7 +1,6 @@
 #include "platform/ipp_port.hpp"
 
 #include <cups/cups.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -47,36 +46,6 @@ bool names_empty_media(std::string_view reason) {
   return !reason.ends_with("-report") && !reason.ends_with("-warning");
 }
 
-// A write to a connection that the printer dropped raises SIGPIPE, which would end the run as a
-// signal from outside: it is held while libcups works, and one that arrived is taken away, so
-// that the failure is reported as the printer's.
-class SigpipeHeld {
- public:
-  SigpipeHeld() {
-    sigset_t pipe_only;
-    sigemptyset(&pipe_only);
-    sigaddset(&pipe_only, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_only, &previous_);
-  }
-  ~SigpipeHeld() {
-    sigset_t pending;
-    sigpending(&pending);
-    if (sigismember(&pending, SIGPIPE) == 1) {
-      sigset_t pipe_only;
-      sigemptyset(&pipe_only);
-      sigaddset(&pipe_only, SIGPIPE);
-      const timespec no_wait{0, 0};
-      sigtimedwait(&pipe_only, nullptr, &no_wait);
-    }
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-  }
-  SigpipeHeld(const SigpipeHeld&) = delete;
-  SigpipeHeld& operator=(const SigpipeHeld&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
 // One connection to the printer, with a deadline for whatever it is doing.
 class Connection {
  public:
@@ -91,12 +60,12 @@ class Connection {
   bool open(cups_dest_t* destination, bool is_queue, Clock::time_point deadline) {
     close();
     set_deadline(deadline);
-    SigpipeHeld held;
     const unsigned flags = is_queue ? CUPS_DEST_FLAGS_NONE : CUPS_DEST_FLAGS_DEVICE;
     while (true) {
       end_if_termination_pending();
       const Clock::time_point slice_start = Clock::now();
-      const auto slice = std::min(connect_slice, std::chrono::ceil<std::chrono::milliseconds>(deadline - slice_start));
+      const auto slice =
+          std::min(connect_slice, std::chrono::ceil<std::chrono::milliseconds>(deadline - slice_start));
       if (slice.count() <= 0) {
         timed_out_ = true;
         return false;
@@ -112,7 +81,6 @@ class Connection {
 
   void close() {
     if (http_ == nullptr) return;
-    SigpipeHeld held;
     httpClose(http_);
     http_ = nullptr;
   }
@@ -195,7 +163,6 @@ class IppPrinterPort final : public PrinterPort {
     if (!job_.is_open()) result = create_job(busy_since_ + timeout_);
     if (result == PrinterWriteResult::taken) result = send_unsent();
     if (result == PrinterWriteResult::taken) {
-      SigpipeHeld held;
       job_.set_deadline(Clock::now() + timeout_);
       const ipp_status_t status = cupsFinishDestDocument(job_.http(), destination_, info_);
       result = result_of_status(status);
@@ -218,7 +185,6 @@ class IppPrinterPort final : public PrinterPort {
   // The destination is looked up once and kept: a print queue's lookup asks the scheduler.
   cups_dest_t* destination() {
     if (destination_ != nullptr) return destination_;
-    SigpipeHeld held;
     const std::string_view target = target_;
     if (is_queue()) {
       const std::string queue(target.substr(5));
@@ -243,7 +209,6 @@ class IppPrinterPort final : public PrinterPort {
                                     printer->num_options, printer->options);
     if (uri == nullptr) return unreachable_printer_status;
 
-    SigpipeHeld held;
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     static const char* const wanted[] = {"printer-state", "printer-state-reasons",
@@ -292,7 +257,6 @@ class IppPrinterPort final : public PrinterPort {
     cups_dest_t* printer = destination();
     if (printer == nullptr) return PrinterWriteResult::no_such_unit;
     while (true) {
-      SigpipeHeld held;
       if (!job_.open(printer, is_queue(), Clock::now() + timeout_)) {
         return failure(PrinterWriteResult::refused);
       }
@@ -336,7 +300,6 @@ class IppPrinterPort final : public PrinterPort {
 
   PrinterWriteResult send_unsent() {
     if (unsent_.empty()) return PrinterWriteResult::taken;
-    SigpipeHeld held;
     job_.set_deadline(Clock::now() + timeout_);
     const bool sent = cupsWriteRequestData(job_.http(), unsent_.data(), unsent_.size()) == HTTP_STATUS_CONTINUE &&
                       httpFlushWrite(job_.http()) >= 0;
