@@ -5,6 +5,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "platform/controlling_terminal.hpp"
+
 namespace vortanex::platform {
 
 namespace {
@@ -27,8 +29,7 @@ class SystemDeviceCalls final : public DeviceCalls {
     return ::tcsetattr(fd, when, modes);
   }
   int tcflush(int fd, int queue) override { return ::tcflush(fd, queue); }
-  pid_t tcgetsid(int fd) override { return ::tcgetsid(fd); }
-  pid_t own_session() override { return ::getsid(0); }
+  bool is_controlling_terminal(int fd) override { return platform::is_controlling_terminal(fd); }
 };
 
 }  // namespace

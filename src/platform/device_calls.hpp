@@ -23,10 +23,8 @@ class DeviceCalls {
   virtual int tcgetattr(int fd, termios* modes) = 0;
   virtual int tcsetattr(int fd, int when, const termios* modes) = 0;
   virtual int tcflush(int fd, int queue) = 0;
-  // The session whose controlling terminal the device is (-1 when it is none's).
-  virtual pid_t tcgetsid(int fd) = 0;
-  // The program's own session.
-  virtual pid_t own_session() = 0;
+  // The device is the program's own (controlling) terminal.
+  virtual bool is_controlling_terminal(int fd) = 0;
 };
 
 DeviceCalls& system_device_calls();

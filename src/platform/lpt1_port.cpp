@@ -177,15 +177,14 @@ class DevicePrinterPort final : public PrinterPort {
  private:
   // A terminal-type printer (serial, USB serial, pty) is put in raw mode, its modes kept to be
   // given back at close. The program's own terminal is no printer: the listing would be written
-  // over the screen. It is told by its session, since a descriptor of /dev/tty has a device
-  // number of its own (5:0).
+  // over the screen. It is asked, not told by its device number: a descriptor of /dev/tty has
+  // one of its own (5:0).
   bool take_terminal(int fd) {
     termios modes {};
     // Whether it is a terminal is decided here, once: after a hang-up the line no longer says.
     is_terminal_ = calls_.tcgetattr(fd, &modes) == 0;
     if (!is_terminal_) return true;
-    const pid_t session = calls_.tcgetsid(fd);
-    if (session >= 0 && session == calls_.own_session()) return false;
+    if (calls_.is_controlling_terminal(fd)) return false;
     modes_at_open_ = modes;
     // Every byte must reach the printer unaltered: no 13, 10 for a 10, no tab expansion, no
     // end-of-file byte, no flow-control bytes swallowed.

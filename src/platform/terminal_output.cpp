@@ -184,14 +184,22 @@ std::string TerminalOutput::hand_back(std::optional<ScreenPosition> cursor) {
     terminal_cursor_.reset();
     move_to(out, cursor->row - 1, std::min(cursor->column, screen_columns) - 1);
   }
+  out += normal_cursor();
+  cursor_style_changed_ = false;
+  shown_mark_.reset();
+  return out;
+}
+
+std::string TerminalOutput::hand_back_sequence() const { return caps_.reset_attributes + normal_cursor(); }
+
+std::string TerminalOutput::normal_cursor() const {
+  std::string out;
   if (cursor_style_changed_) {
     out += caps_.reset_cursor_style.empty() && caps_.set_cursor_style
                ? caps_.set_cursor_style(default_cursor_style)
                : caps_.reset_cursor_style;
-    cursor_style_changed_ = false;
   }
   out += caps_.show_cursor;
-  shown_mark_.reset();
   return out;
 }
 

@@ -21,7 +21,6 @@ using vortanex::testing::RecordingFatalConsole;
 using vortanex::testing::exit_status_of;
 
 constexpr int device_fd = 42;
-constexpr pid_t own_session_id = 100;
 
 // A character device: an lp printer, a terminal-type printer or another one, whose writes do
 // what the script says.
@@ -84,11 +83,10 @@ class ScriptedDeviceCalls : public DeviceCalls {
     return 0;
   }
   int tcflush(int, int) override { return 0; }
-  pid_t tcgetsid(int) override { return terminal_session; }
-  pid_t own_session() override { return own_session_id; }
+  bool is_controlling_terminal(int) override { return is_own_terminal; }
 
   bool lp_selected = true;
-  pid_t terminal_session = -1;
+  bool is_own_terminal = false;
   termios modes_at_open = [] {
     termios modes{};
     modes.c_iflag = ICRNL | IXON;
@@ -182,7 +180,7 @@ TEST(PrinterDevice, WriteTheDeviceCannotTakeYetWaitsUntilItCan) {
 
 TEST(PrinterDevice, TheProgramsOwnTerminalIsRefused) {
   ScriptedDeviceCalls calls(Kind::terminal);
-  calls.terminal_session = own_session_id;
+  calls.is_own_terminal = true;
   const std::string report = report_of_printing(calls);
   EXPECT_EQ(report.find("\nDevice unavailable in module VORTANEX"), 0u) << report;
   EXPECT_EQ(calls.write_attempts, 0);
@@ -191,7 +189,6 @@ TEST(PrinterDevice, TheProgramsOwnTerminalIsRefused) {
 
 TEST(PrinterDevice, TerminalPrinterIsRawWhilePrintingAndGetsItsModesBack) {
   ScriptedDeviceCalls calls(Kind::terminal);
-  calls.terminal_session = 7;  // another session's terminal
   EXPECT_EQ(report_of_printing(calls), "");
   ASSERT_EQ(calls.modes_set.size(), 2u);
   EXPECT_EQ(calls.modes_set[0].c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw while printing";
