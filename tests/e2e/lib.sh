@@ -157,9 +157,16 @@ stty -a >"$dir/stty_after" 2>&1
 mv "$dir/status.part" "$dir/status"
 exec sleep 1000000
 WRAPPER
-  vx_tmux -f "$VX_DIR/tmux.conf" new-session -d -s "$VX_SESSION" -x "${size%x*}" -y "${size#*x}" \
-    sh "$VX_DIR/wrapper.sh" "$VX_DIR" env --default-signal=INT,QUIT TERM="$term" "${environment[@]}" "${command[@]}" ||
-    fail "could not start tmux"
+  # A server of the same socket that is still shutting down can refuse a new session for a
+  # moment, so the start is tried a few times.
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    vx_tmux -f "$VX_DIR/tmux.conf" new-session -d -s "$VX_SESSION" -x "${size%x*}" -y "${size#*x}" \
+      sh "$VX_DIR/wrapper.sh" "$VX_DIR" env --default-signal=INT,QUIT TERM="$term" "${environment[@]}" "${command[@]}" &&
+      break
+    [ "$attempt" -lt 5 ] || fail "could not start tmux"
+    sleep 0.2
+  done
   [ -n "$record" ] && start_recording "$record"
   echo go >"$VX_DIR/go"
 }
