@@ -6,7 +6,19 @@
 #include <poll.h>
 #include <signal.h>
 
+// The parallel-port drivers of Linux (ppdev for the status register, lp for the printer), where
+// they exist; elsewhere, and in the generic build, the status register reads 255.
+#if !defined(VORTANEX_GENERIC_POSIX) && defined(__linux__)
+#define VORTANEX_LINUX_PARALLEL_PORT 1
+#endif
+
 namespace vortanex::platform {
+
+#if VORTANEX_LINUX_PARALLEL_PORT
+inline constexpr bool has_linux_parallel_port = true;
+#else
+inline constexpr bool has_linux_parallel_port = false;
+#endif
 
 // poll(), for sets that hold a terminal. macOS's poll() cannot wait on a terminal (it reports
 // POLLNVAL), so there, and in the generic build, select() waits instead: POLLIN and POLLOUT are

@@ -2,6 +2,7 @@
 // a printer share \\server\queue). There is no status register to read: the status is 223
 // (ready) when the device opens and no print queue on it reports a problem, and 255 otherwise.
 // VORTANEX_LPT1_STATUS=FILE takes the status from the first byte of FILE instead, as elsewhere.
+// The settings are held in UTF-8, as on the other systems.
 #include <windows.h>
 #include <winspool.h>
 
@@ -25,10 +26,25 @@ constexpr const wchar_t* first_parallel_printer = L"\\\\.\\LPT1";
 constexpr std::uint8_t ready_status = 223;
 constexpr std::uint8_t not_ready_status = 255;
 
-std::optional<std::wstring> setting(const wchar_t* name) {
+std::wstring wide_of(const std::string& text) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
+std::string utf8_of(const std::wstring& wide) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                       nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr, nullptr);
+  return text;
+}
+
+std::optional<std::string> setting(const wchar_t* name) {
   const wchar_t* value = _wgetenv(name);
   if (value == nullptr || *value == L'\0') return std::nullopt;
-  return std::wstring(value);
+  return utf8_of(value);
 }
 
 std::wstring lower_case(std::wstring text) {
@@ -85,9 +101,12 @@ bool is_printer_device(HANDLE handle, const std::wstring& path) {
   return GetFileType(handle) == FILE_TYPE_CHAR || is_printer_share(path);
 }
 
-std::uint8_t status_from_file(const std::wstring& path) {
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}  // namespace
+
+std::uint8_t read_status_file(const std::string& path) {
+  const HANDLE file = CreateFileW(wide_of(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return not_ready_status;
   unsigned char byte = not_ready_status;
   DWORD count = 0;
@@ -95,8 +114,6 @@ std::uint8_t status_from_file(const std::wstring& path) {
   CloseHandle(file);
   return byte;
 }
-
-}  // namespace
 
 bool is_printer_share(const std::wstring& path) {
   if (path.size() < 5 || path.compare(0, 2, L"\\\\") != 0 || path[2] == L'.' || path[2] == L'?') return false;
@@ -130,14 +147,14 @@ namespace {
 
 class Lpt1Port final : public PrinterPort {
  public:
-  Lpt1Port(std::wstring device, std::optional<std::wstring> status_file)
+  Lpt1Port(std::wstring device, std::optional<std::string> status_file)
       : device_(std::move(device)), status_file_(std::move(status_file)) {}
   ~Lpt1Port() override { close_channel(); }
   Lpt1Port(const Lpt1Port&) = delete;
   Lpt1Port& operator=(const Lpt1Port&) = delete;
 
   std::uint8_t read_status() override {
-    if (status_file_) return status_from_file(*status_file_);
+    if (status_file_) return read_status_file(*status_file_);
     if (channel_ == INVALID_HANDLE_VALUE) {
       const HANDLE probe = open_for_writing(device_);
       if (probe == INVALID_HANDLE_VALUE) return not_ready_status;
@@ -180,16 +197,25 @@ class Lpt1Port final : public PrinterPort {
 
  private:
   std::wstring device_;
-  std::optional<std::wstring> status_file_;
+  std::optional<std::string> status_file_;
   HANDLE channel_ = INVALID_HANDLE_VALUE;
   ExitActionHandle close_at_exit_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<PrinterPort> make_lpt1_port() {
-  return std::make_unique<Lpt1Port>(setting(L"VORTANEX_LPT1").value_or(first_parallel_printer),
-                                    setting(L"VORTANEX_LPT1_STATUS"));
+// VORTANEX_LPT1_FORMAT and VORTANEX_LPT1_TIMEOUT belong to the print queues of the other systems;
+// the system's own spooler and device time-outs serve here.
+std::optional<Lpt1Settings> read_lpt1_settings(std::string&) {
+  Lpt1Settings settings;
+  settings.redirection = setting(L"VORTANEX_LPT1");
+  settings.status_file = setting(L"VORTANEX_LPT1_STATUS");
+  return settings;
+}
+
+std::unique_ptr<PrinterPort> make_lpt1_port(const Lpt1Settings& settings) {
+  const std::wstring device = settings.redirection ? wide_of(*settings.redirection) : first_parallel_printer;
+  return std::make_unique<Lpt1Port>(device, settings.status_file);
 }
 
 }  // namespace vortanex::platform

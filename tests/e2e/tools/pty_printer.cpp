@@ -2,12 +2,18 @@
 // (the "printer" the program opens), then appends everything the program sends there to FILE
 // until it is killed.
 //
-//   pty_printer [-r] FILE
+//   pty_printer [--raw] [--stop-after N | --hang-up-after N] FILE
+//
+//   --raw              the tool puts the slave in raw mode itself, for a program that sees no
+//                      terminal there (a Windows program under wine, for which it is a printer
+//                      port);
+//   --stop-after N     once N bytes have arrived, the printer stops taking bytes (its output is
+//                      suspended with tcflow, as a serial printer holding CTS low would);
+//   --hang-up-after N  once N bytes have arrived, the printer goes away (the master side is
+//                      closed, as when a USB serial printer is unplugged).
 //
 // The slave is left in the terminal's default (cooked) mode, so a byte altered by line
-// processing would show in FILE: it is the program's job to put the device in raw mode. With -r
-// the tool puts it in raw mode itself, for a program that sees no terminal there (a Windows
-// program under wine, for which the device is a printer port). The
+// processing would show in FILE: it is the program's job to put the device in raw mode. The
 // tool keeps the slave open itself, so that reading the master never fails while the program
 // has the slave closed.
 #include <fcntl.h>
@@ -17,18 +23,33 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
+#include <cstring>
 
 int main(int argc, char** argv) {
-  const bool raw = argc == 3 && std::string_view(argv[1]) == "-r";
-  if (argc != 2 && !raw) {
-    std::fprintf(stderr, "usage: pty_printer [-r] FILE\n");
+  long stop_after = -1;
+  long hang_up_after = -1;
+  bool raw = false;
+  int argument = 1;
+  if (argument + 1 < argc && std::strcmp(argv[argument], "--raw") == 0) {
+    raw = true;
+    ++argument;
+  }
+  for (; argument + 1 < argc; argument += 2) {
+    if (std::strcmp(argv[argument], "--stop-after") == 0) {
+      stop_after = std::atol(argv[argument + 1]);
+    } else if (std::strcmp(argv[argument], "--hang-up-after") == 0) {
+      hang_up_after = std::atol(argv[argument + 1]);
+    } else {
+      break;
+    }
+  }
+  if (argument + 1 != argc) {
+    std::fprintf(stderr, "usage: pty_printer [--raw] [--stop-after N | --hang-up-after N] FILE\n");
     return 2;
   }
-  const char* file = argv[argc - 1];
-  const int output = ::open(file, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+  const int output = ::open(argv[argument], O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
   if (output < 0) {
-    std::perror(file);
+    std::perror(argv[argument]);
     return 1;
   }
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -61,6 +82,7 @@ int main(int argc, char** argv) {
   std::printf("%s\n", slave_path);
   std::fflush(stdout);
 
+  long received = 0;
   char buffer[4096];
   while (true) {
     const ssize_t count = ::read(master, buffer, sizeof buffer);
@@ -72,6 +94,10 @@ int main(int argc, char** argv) {
       if (written <= 0) return 1;
       done += written;
     }
+    const long before = received;
+    received += count;
+    if (stop_after >= 0 && before < stop_after && received >= stop_after) ::tcflow(slave, TCOOFF);
+    if (hang_up_after >= 0 && received >= hang_up_after) return 0;
   }
   return 0;
 }

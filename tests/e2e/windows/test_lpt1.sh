@@ -14,7 +14,7 @@ printed="$VX_DIR/printed.bin"
 device=$WINEPREFIX/dosdevices/lpt1
 freq_prompt="    Required frequency of operation in MHz ?"
 
-"$VORTANEX_TOOLS/pty_printer" -r "$printed" >"$VX_DIR/printer_path" &
+"$VORTANEX_TOOLS/pty_printer" --raw "$printed" >"$VX_DIR/printer_path" &
 printer_pid=$!
 trap 'kill $printer_pid 2>/dev/null; rm -f "$device"; vx_cleanup' EXIT
 for _ in $(seq 100); do [ -s "$VX_DIR/printer_path" ] && break; sleep 0.05; done
