@@ -62,11 +62,11 @@ These settings of the environment map it elsewhere:
                                  printer set-up bytes
   VORTANEX_LPT1_TIMEOUT=SECONDS  end with "Device timeout" when the printer
                                  takes nothing for this long (default 30)
+
+The manual: man vortanex
 )"
 #endif
-R"(
-The manual: man vortanex
-)";
+    ;
 
 // Answers the informational arguments and refuses every other one: the program itself takes
 // none. Returns the exit status when the command line has been dealt with, or nothing when the
