@@ -1,7 +1,7 @@
 # The two commands a user needs: `make run` and `make test`. `make build` leaves build/vortanex.
 BUILD_DIR := build
 
-.PHONY: build run test deps clean
+.PHONY: build run test deps clean web web-test
 
 deps:
 	@bash tools/ensure-deps
@@ -16,5 +16,14 @@ run: build
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j 2
 
+# The browser version: build-web/ is a folder to serve with any static web server.
+web: deps
+	@bash tools/build-web
+
+# The browser version in headless Chromium, typed at like a user would.
+web-test: web
+	@bash tools/ensure-deps --browser
+	@node --test tests/web/browser.test.mjs
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-wasm build-web

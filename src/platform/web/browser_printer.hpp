@@ -1,0 +1,25 @@
+#pragma once
+// LPT1 in the browser: a printer that is always ready (status 223) and keeps what it is sent
+// until the listing ends, when the page shows it as a print view and opens the print dialog.
+#include <string>
+
+#include "console/line_printer.hpp"
+
+namespace vortanex::platform::web {
+
+class BrowserPrinterPort final : public PrinterPort {
+ public:
+  std::uint8_t read_status() override;
+  bool open_channel() override { return true; }
+  PrinterWriteResult write_byte(std::uint8_t byte) override;
+  void close_channel() override { hand_over_listing(); }
+
+  // Everything sent since the last hand-over goes to the print view, which opens the print
+  // dialog. Called when the program next waits: a listing goes out in one go.
+  void hand_over_listing();
+
+ private:
+  std::string sent_;
+};
+
+}  // namespace vortanex::platform::web
