@@ -199,6 +199,7 @@
         return sheet;
       });
       printView.replaceChildren(...sheets);
+      document.body.classList.add('has-listing');
       showStatus('The listing went to the print dialog.', {
         label: 'Print again',
         run: () => { window.print(); terminal.focus(); },
