@@ -61,6 +61,7 @@
 #   assert_equal EXPECTED ACTUAL MESSAGE   Fails with both values shown when they differ.
 #   assert_modes_restored [MESSAGE]        Fails unless `stty -a` after the program equals
 #                                          `stty -a` before it (the window size aside).
+#   assert_same_modes FILE1 FILE2 MESSAGE  The same for two files of `stty -a` output.
 
 set -u
 
@@ -107,11 +108,14 @@ assert_equal() {
 
 assert_modes_restored() {
   [ -e "$VX_DIR/stty_after" ] || fail "${1:-terminal modes}: the program has not ended"
+  assert_same_modes "$VX_DIR/stty_before" "$VX_DIR/stty_after" "${1:-terminal modes}"
+}
+
+assert_same_modes() {
   local before after
-  before=$(sed 's/rows [0-9]*; columns [0-9]*;//' "$VX_DIR/stty_before")
-  after=$(sed 's/rows [0-9]*; columns [0-9]*;//' "$VX_DIR/stty_after")
-  [ "$before" = "$after" ] ||
-    fail "${1:-terminal modes} not restored:$(diff <(echo "$before") <(echo "$after"))"
+  before=$(sed 's/rows [0-9]*; columns [0-9]*;//' "$1")
+  after=$(sed 's/rows [0-9]*; columns [0-9]*;//' "$2")
+  [ "$before" = "$after" ] || fail "$3 not restored:$(diff <(echo "$before") <(echo "$after"))"
 }
 
 start_program() {

@@ -33,6 +33,18 @@ TEST(FatalErrorReport, LeavesTheKeyWaitOutWhenTheConsoleIsRedirected) {
   EXPECT_EQ(console.events, "");
 }
 
+TEST(FatalErrorReport, ThePlaceIsTheSameInEveryCheckoutOfTheSource) {
+  // The source file counts by its name from the source root, not by the folder it was built in.
+  RecordingFatalConsole console;
+  console.interactive = false;
+  int line = 0;
+  testing::exit_status_of([&line] { line = __LINE__; report_fatal_error(fatal_error::overflow); });
+  const std::string from_this_call = console.output;
+  console.output.clear();
+  testing::exit_status_of([&line] { report_fatal_error(fatal_error::overflow, "tests/unit/test_fatal_error.cpp", line); });
+  EXPECT_EQ(from_this_call, console.output);
+}
+
 TEST(FatalErrorReport, EveryCodeHasItsMessage) {
   const std::pair<int, const char*> messages[] = {
       {5, "Illegal function call"}, {6, "Overflow"},      {13, "Type mismatch"},

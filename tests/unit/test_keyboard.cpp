@@ -31,6 +31,8 @@ std::vector<KeyPress> keys_of(const std::string& script) {
       {"PgUp", {0, 73}},      {"F1", {0, 59}},         {"F12", {0, 134}},      {"ShiftTab", {0, 15}},
       {"CtrlLeft", {0, 115}}, {"CtrlRight", {0, 116}}, {"CtrlEnd", {0, 117}},  {"AltQ", {0, 16}},
       {"AltHome", {0, 151}},  {"CtrlBreak", {0, 0}},   {"Mark253", {253, 0}},  {"Alpha224", {224, 0}},
+      // The separate cursor block of an enhanced keyboard: character code 224 and the scan code.
+      {"GreyLeft", {224, 75}}, {"GreyHome", {224, 71}}, {"GreyDel", {224, 83}}, {"GreyUp", {224, 72}},
   };
   std::vector<KeyPress> keys;
   for (std::size_t i = 0; i < script.size(); ++i) {
@@ -152,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"ctrl_t_changes_nothing", "a<Ins><CtrlT>", "a", 47, half, 0, "a"},
         EditCase{"ctrl_j_does_nothing_but_ends_insert", "a<Ins><CtrlJ>", "a", 47, under, 0, "a"},
         EditCase{"ctrl_a_is_a_text_key", "a<CtrlA>", "a\x01", 48, under, 0, "a\x01"},
-        EditCase{"codes_253_and_224_cannot_be_typed", "a<Mark253><Alpha224>b", "ab", 48, under, 0, "ab"}),
+        EditCase{"codes_253_and_224_cannot_be_typed", "a<Mark253><Alpha224>b", "ab", 48, under, 0, "ab"},
+        EditCase{"cursor_block_keys_with_code_224", "abc<GreyLeft><GreyDel>X<GreyHome>Y<GreyUp>", "YbX", 47, under, 1, "YbX"}),
     [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
 TEST_P(Editing, EnterReturnsTheAnswerByTheFieldRule) {
@@ -317,6 +320,8 @@ TEST_F(LineInputTest, PollKeyGivesKeyTexts) {
       {{0, 151}, ""},                        // a key the table does not name
       {{253, 0}, ""},
       {{224, 0}, ""},
+      {{224, 72}, text_of_codes({0, 72})},  // Up of the separate cursor block
+      {{224, 151}, ""},
       {{240, 0}, ""},
       {{132, 0}, "\x84"},
   };
