@@ -158,6 +158,16 @@ async function expectPage(page, number, fixtureName) {
   await expectScreen(page, fixture(fixtureName), fixtureName);
 }
 
+// The cursor mark the page draws: its shape by its height against the cell's.
+async function cursorMark(page) {
+  return page.evaluate(() => {
+    const cursor = document.getElementById('cursor');
+    if (cursor.hidden) return 'hidden';
+    const cellHeight = document.querySelector('#screen .xterm-screen').clientHeight / 25;
+    return cursor.getBoundingClientRect().height > cellHeight / 3 ? 'half block' : 'underline';
+  });
+}
+
 async function statusLine(page) {
   return page.$eval('#status', (status) => {
     const button = status.querySelector('button');
@@ -269,6 +279,7 @@ test('the typical road: title screen, 1296 MHz 20 elements on the screen, pages 
 
   await answerQuestions(page, '1296', '20', 's');
   await expectPage(page, 1, 'page1_1296_20.txt');
+  assert.equal(await cursorMark(page), 'hidden', 'the cursor on a report page');
   await assertIdle(page, 'on page 1');
   const picture = process.env.VORTANEX_WEB_SCREENSHOT || path.join(repository, 'build-wasm/web-page.png');
   await page.screenshot({ path: picture });
@@ -308,9 +319,11 @@ test('retries, the editing keys, the keys the browser would take, and Ctrl-C giv
   await waitForRow(page, 10, `${freqPrompt} 129`);
   await press(page, 'Backspace');
   await type(page, '6');
+  assert.equal(await cursorMark(page), 'underline', 'the cursor while overwriting');
   await press(page, 'Home', 'Insert');
   await type(page, '0');  // inserted: 01296
   await waitForRow(page, 10, `${freqPrompt} 01296`);
+  assert.equal(await cursorMark(page), 'half block', 'the cursor while inserting');
   await press(page, 'Insert', 'Home', 'Delete', 'End');
   await waitForRow(page, 10, `${freqPrompt} 1296`);
   await press(page, 'Enter');
@@ -404,5 +417,14 @@ test('p gives the print view: the listing\'s 46 lines on an 11 by 8.5 inch page,
   await page.waitForFunction(() => window.printDialogs === 2, { timeout: timeoutMs });
   assert.equal(await page.$$eval('#print-view .printed-line', (lines) => lines.length), 46);
   assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('opened from a file instead of a server, the page says what to do', async () => {
+  const page = await browser.newPage();
+  await page.goto(`file://${path.join(site, 'index.html')}`);
+  await page.waitForFunction(() => document.getElementById('status-text').textContent.includes('web server'),
+    { timeout: timeoutMs });
+  assert.match((await statusLine(page)).text, /^Open this page from a web server \(see the README\)/);
   await page.close();
 });

@@ -214,7 +214,21 @@
     },
   };
 
+  function stopped(what) {
+    running = false;
+    showStatus(started ? `Vortanex stopped (${what}).` : `Vortanex could not start (${what}).`,
+      { label: 'Start again', run: () => location.reload() });
+  }
+
   function startModule() {
+    if (location.protocol === 'file:') {
+      showStatus('Open this page from a web server (see the README): browsers load its ' +
+        'WebAssembly module only from one, not from a file.');
+      return;
+    }
+    window.addEventListener('unhandledrejection', (event) => {
+      if (!started) stopped(String(event.reason));
+    });
     window.Module = {
       page,
       onRuntimeInitialized() {
@@ -223,18 +237,11 @@
         showStatus('');
         terminal.focus();
       },
-      onAbort(what) {
-        running = false;
-        showStatus(started
-          ? `Vortanex stopped (${what}).`
-          : 'Vortanex could not load its WebAssembly module: open this page from a web server ' +
-            '(see the README), not from a file.',
-        { label: 'Start again', run: () => location.reload() });
-      },
+      onAbort: stopped,
     };
     const script = document.createElement('script');
     script.src = 'vortanex.js';
-    script.onerror = () => Module.onAbort('vortanex.js is missing');
+    script.onerror = () => stopped('vortanex.js is missing');
     document.body.append(script);
   }
 
