@@ -29,7 +29,8 @@ class BrowserConsole final : public Display, public KeySource, public FatalError
   BrowserConsole(const BrowserConsole&) = delete;
   BrowserConsole& operator=(const BrowserConsole&) = delete;
 
-  // Called whenever the program is about to wait: the program has sent everything it had to.
+  // Called each time the program waits for a key, even one typed ahead: whatever it was sending
+  // before the wait is complete.
   void before_each_wait(std::function<void()> action) { before_wait_ = std::move(action); }
   // The run is over: the last screen stays with the cursor in its normal shape, and the page
   // offers to start again.
