@@ -13,8 +13,6 @@ int main() {
   using namespace vortanex;
   platform::web::BrowserConsole console;
   platform::web::BrowserPrinterPort port;
-  // A listing goes out in one go; when the program waits again, it has ended.
-  console.before_each_wait([&port] { port.hand_over_listing(); });
   {
     LinePrinter printer(port);
     TextScreen screen(console);
@@ -27,7 +25,7 @@ int main() {
       // the fatal error report or the break has been written and its key pressed
     }
     install_fatal_error_console(nullptr);
-  }  // the printer channel closes here, handing over what is left
+  }  // the printer channel closes here
   console.end_run();
   return 0;
 }

@@ -112,7 +112,7 @@ async function openPage() {
     // The print dialog is counted instead of opened; keys the page let through to the browser
     // are noted.
     window.printDialogs = 0;
-    window.print = () => { window.printDialogs += 1; };
+    window.print = () => { window.printDialogs += 1; window.printedTitle = document.title; };
     window.keysLeftToBrowser = [];
     window.addEventListener('keydown', (event) => {
       if (!event.defaultPrevented) window.keysLeftToBrowser.push(event.key);
@@ -411,6 +411,8 @@ test('p gives the print view: the listing\'s 46 lines on an 11 by 8.5 inch page,
   assert.deepEqual(printed, [listing], 'one sheet holding the listing');
   assert.match(await page.$eval('#print-page-size', (style) => style.textContent),
     /@page \{ size: 8\.5in 11in;/, 'the page size');
+  assert.equal(await page.evaluate(() => window.printedTitle), 'Vortanex 1296.000 MHz 20 elements',
+    'the document printed is named after the design');
 
   // Another listing replaces the first and opens the dialog again.
   await answerQuestions(page, '1296', '20', 'P');

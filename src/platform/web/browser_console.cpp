@@ -109,7 +109,6 @@ std::optional<KeyPress> BrowserConsole::take_key() {
 }
 
 bool BrowserConsole::wait_for_key(std::optional<std::chrono::milliseconds> timeout) {
-  if (before_wait_) before_wait_();
   if (!keys_.empty()) return true;
   if (timeout) {
     page_wait_for_key(static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, timeout->count())));

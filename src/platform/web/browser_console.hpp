@@ -6,7 +6,6 @@
 // arrives, so a waiting page uses no processor time.
 #include <chrono>
 #include <deque>
-#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -29,9 +28,6 @@ class BrowserConsole final : public Display, public KeySource, public FatalError
   BrowserConsole(const BrowserConsole&) = delete;
   BrowserConsole& operator=(const BrowserConsole&) = delete;
 
-  // Called each time the program waits for a key, even one typed ahead: whatever it was sending
-  // before the wait is complete.
-  void before_each_wait(std::function<void()> action) { before_wait_ = std::move(action); }
   // The run is over: the last screen stays with the cursor in its normal shape, and the page
   // offers to start again.
   void end_run();
@@ -59,7 +55,6 @@ class BrowserConsole final : public Display, public KeySource, public FatalError
  private:
   TerminalOutput output_;
   std::deque<KeyPress> keys_;
-  std::function<void()> before_wait_;
   ScreenPosition cursor_{};
   CursorMark shown_mark_ = CursorMark::hidden;
   bool plain_output_started_ = false;

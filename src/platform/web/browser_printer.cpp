@@ -5,10 +5,10 @@
 #include "platform/cp437.hpp"
 #include "platform/web/print_view.hpp"
 
-// The page's side (src/platform/web/page/vortanex-page.js): the pages as UTF-8 text, lines
-// ended by line feeds and pages by form feeds.
-EM_JS(void, page_print, (int page_length_lines, const char* pages), {
-  Module.page.print(page_length_lines, UTF8ToString(pages));
+// The page's side (src/platform/web/page/vortanex-page.js): the job's name and its pages as UTF-8
+// text, lines ended by line feeds and pages by form feeds.
+EM_JS(void, page_print, (const char* name, int page_length_lines, const char* pages), {
+  Module.page.print(UTF8ToString(name), page_length_lines, UTF8ToString(pages));
 });
 
 namespace vortanex::platform::web {
@@ -26,10 +26,17 @@ PrinterWriteResult BrowserPrinterPort::write_byte(std::uint8_t byte) {
   return PrinterWriteResult::taken;
 }
 
-void BrowserPrinterPort::hand_over_listing() {
+PrinterWriteResult BrowserPrinterPort::finish_job() {
+  hand_over_job();
+  return PrinterWriteResult::taken;
+}
+
+void BrowserPrinterPort::hand_over_job() {
   if (sent_.empty()) return;
   const PrintedPages printed = print_view_of(sent_);
   sent_.clear();
+  std::string name;
+  for (const char code : job_name_) name += cp437_to_utf8(static_cast<std::uint8_t>(code));
   std::string pages;
   for (const auto& page : printed.pages) {
     if (!pages.empty()) pages += '\f';
@@ -38,7 +45,7 @@ void BrowserPrinterPort::hand_over_listing() {
       pages += '\n';
     }
   }
-  if (!pages.empty()) page_print(printed.page_length_lines, pages.c_str());
+  if (!pages.empty()) page_print(name.c_str(), printed.page_length_lines, pages.c_str());
 }
 
 }  // namespace vortanex::platform::web

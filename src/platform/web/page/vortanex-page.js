@@ -180,10 +180,10 @@
     sleep(milliseconds) {
       return new Promise((resolve) => setTimeout(resolve, milliseconds));
     },
-    // A listing: pages of lines (line feeds between lines, form feeds between pages) on paper
+    // A print job: pages of lines (line feeds between lines, form feeds between pages) on paper
     // 8.5 inches wide and `pageLengthLines` / 6 inches long. The print dialog opens once the
-    // module has given control back to the browser.
-    print(pageLengthLines, text) {
+    // module has given control back to the browser, with the job's name as the document's.
+    print(jobName, pageLengthLines, text) {
       const pageLength = pageLengthLines / linesPerInch;
       printPageSize.textContent = `@page { size: 8.5in ${pageLength}in; margin: 0; }`;
       const sheets = text.split('\f').map((pageText) => {
@@ -200,11 +200,17 @@
       });
       printView.replaceChildren(...sheets);
       document.body.classList.add('has-listing');
+      const printJob = () => {
+        const title = document.title;
+        document.title = jobName || title;
+        window.print();
+        document.title = title;
+      };
       showStatus('The listing went to the print dialog.', {
         label: 'Print again',
-        run: () => { window.print(); terminal.focus(); },
+        run: () => { printJob(); terminal.focus(); },
       });
-      setTimeout(() => window.print(), 0);
+      setTimeout(printJob, 0);
     },
     runEnded() {
       running = false;
