@@ -1,5 +1,6 @@
 #include "platform/key_decoder.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -177,12 +178,19 @@ std::vector<KeySequence> common_key_sequences() {
 
 KeyDecoder::KeyDecoder(std::vector<KeySequence> sequences, std::uint8_t erase_character)
     : erase_character_(erase_character) {
-  for (auto& sequence : sequences) {
-    if (sequence.bytes.size() < 2 || sequence.bytes[0] != escape) continue;  // single bytes have their own rules
-    bool known = false;
-    for (const auto& kept : sequences_) known = known || kept.bytes == sequence.bytes;
-    if (!known) sequences_.push_back(std::move(sequence));
-  }
+  // Single bytes have their own rules.
+  std::erase_if(sequences, [](const KeySequence& sequence) {
+    return sequence.bytes.size() < 2 || sequence.bytes[0] != escape;
+  });
+  // Sorted by bytes, so that a lookup is a binary search; among equal byte strings the stable
+  // sort keeps the first given first, and that one stays.
+  std::stable_sort(sequences.begin(), sequences.end(),
+                   [](const KeySequence& a, const KeySequence& b) { return a.bytes < b.bytes; });
+  const auto duplicates = std::unique(sequences.begin(), sequences.end(),
+                                      [](const KeySequence& a, const KeySequence& b) { return a.bytes == b.bytes; });
+  sequences.erase(duplicates, sequences.end());
+  for (const auto& sequence : sequences) longest_sequence_ = std::max(longest_sequence_, sequence.bytes.size());
+  sequences_ = std::move(sequences);
 }
 
 void KeyDecoder::feed(std::string_view bytes, KeyClock::time_point now) {
@@ -236,18 +244,23 @@ void KeyDecoder::decode(bool settle) {
 }
 
 KeyDecoder::Step KeyDecoder::decode_escape(bool settle) const {
+  const auto by_bytes = [](const KeySequence& sequence, std::string_view bytes) {
+    return std::string_view(sequence.bytes) < bytes;
+  };
+  // The longest sequence that the pending input starts with.
   const KeySequence* longest = nullptr;
-  bool may_grow = false;
-  for (const auto& sequence : sequences_) {
-    if (sequence.bytes.size() <= pending_.size()) {
-      if (pending_.compare(0, sequence.bytes.size(), sequence.bytes) == 0 &&
-          (longest == nullptr || sequence.bytes.size() > longest->bytes.size())) {
-        longest = &sequence;
-      }
-    } else if (sequence.bytes.compare(0, pending_.size(), pending_) == 0) {
-      may_grow = true;
-    }
+  for (std::size_t length = std::min(pending_.size(), longest_sequence_); length >= 2 && longest == nullptr; --length) {
+    const std::string_view start(pending_.data(), length);
+    const auto found = std::lower_bound(sequences_.begin(), sequences_.end(), start, by_bytes);
+    if (found != sequences_.end() && found->bytes == start) longest = &*found;
   }
+  // Whether more input could still make a longer one: the first sequence above the pending input
+  // begins with it.
+  const auto above = std::upper_bound(sequences_.begin(), sequences_.end(), std::string_view(pending_),
+                                      [](std::string_view bytes, const KeySequence& sequence) {
+                                        return bytes < std::string_view(sequence.bytes);
+                                      });
+  const bool may_grow = above != sequences_.end() && std::string_view(above->bytes).starts_with(pending_);
   if (may_grow && !settle) return {true, 0, std::nullopt};
   if (longest != nullptr) return {false, longest->bytes.size(), longest->key};
   if (pending_.size() == 1) return {false, 1, character_key(27)};

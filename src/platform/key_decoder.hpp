@@ -65,7 +65,8 @@ class KeyDecoder {
   Step decode_escape(bool settle) const;
   Step decode_utf8(bool settle) const;
 
-  std::vector<KeySequence> sequences_;
+  std::vector<KeySequence> sequences_;  // sorted by bytes, each byte string once
+  std::size_t longest_sequence_ = 0;
   std::uint8_t erase_character_;
   std::string pending_;
   KeyClock::time_point last_arrival_{};

@@ -119,10 +119,7 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
     ::close(fd);
     return nullptr;
   }
-  const auto erase = static_cast<std::uint8_t>(saved.c_cc[VERASE]);
-  KeyDecoder keys(key_sequences_from_terminfo(), erase == _POSIX_VDISABLE ? 127 : erase);
-
-  std::unique_ptr<Terminal> terminal(new Terminal(fd, saved, std::move(caps), std::move(keys)));
+  std::unique_ptr<Terminal> terminal(new Terminal(fd, saved, std::move(caps)));
   const termios raw = raw_modes_of(saved);
   int set_result = 0;
   while ((set_result = tcsetattr(fd, TCSANOW, &raw)) != 0 && errno == EINTR) {
@@ -137,8 +134,8 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
   return terminal;
 }
 
-Terminal::Terminal(int fd, const termios& saved_modes, TerminalCapabilities capabilities, KeyDecoder keys)
-    : fd_(fd), saved_modes_(saved_modes), output_(std::move(capabilities)), keys_(std::move(keys)) {
+Terminal::Terminal(int fd, const termios& saved_modes, TerminalCapabilities capabilities)
+    : fd_(fd), saved_modes_(saved_modes), output_(std::move(capabilities)), keys_({}, 127) {
   standard_output_is_terminal_ = is_controlling_terminal(STDOUT_FILENO);
   check_size();
 }
@@ -218,12 +215,23 @@ void Terminal::service() {
   keys_.advance(KeyClock::now());
 }
 
+void Terminal::load_key_table() {
+  if (key_table_loaded_) return;
+  key_table_loaded_ = true;
+  const auto erase = static_cast<std::uint8_t>(saved_modes_.c_cc[VERASE]);
+  keys_ = KeyDecoder(key_sequences_from_terminfo(), erase == _POSIX_VDISABLE ? 127 : erase);
+}
+
 void Terminal::read_input() {
-  char buffer[256];
+  if (!input_may_be_waiting_) return;
+  load_key_table();
+  char buffer[4096];
   for (;;) {
     const ssize_t count = ::read(fd_, buffer, sizeof buffer);
     if (count > 0) {
       keys_.feed(std::string_view(buffer, static_cast<std::size_t>(count)), KeyClock::now());
+      // A short read took all there was: asking again would only find nothing.
+      if (static_cast<std::size_t>(count) < sizeof buffer) break;
       continue;
     }
     if (count < 0 && errno == EINTR) {
@@ -231,8 +239,9 @@ void Terminal::read_input() {
       continue;
     }
     if (count < 0 && errno == EIO) terminal_lost();
-    return;
+    break;
   }
+  input_may_be_waiting_ = false;
 }
 
 void Terminal::terminal_lost() {
@@ -255,6 +264,9 @@ void Terminal::wait_for_activity(std::optional<KeyClock::time_point> deadline) {
   const int ready = ::poll(watched, 2, timeout);
   if (ready < 0) return;  // EINTR: service() acts on the signal
   if (watched[1].revents != 0) drain_signal_wakeups();
+  // What the wait saw waiting is read next; what arrives later, the next wait sees.
+  if ((watched[0].revents & POLLIN) != 0) input_may_be_waiting_ = true;
+  waited_since_key_asked_ = true;
   if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (watched[0].revents & POLLIN) == 0) {
     terminal_lost();
   }
@@ -265,11 +277,16 @@ void Terminal::show(const Grid& grid, ScreenPosition cursor, CursorMark mark) {
   last_cursor_ = cursor;
   last_mark_ = mark;
   draw_current();
+  load_key_table();  // after the first screen is out: it does not need the keys
 }
 
 void Terminal::bell() { write_to(fd_, output_.bell()); }
 
 std::optional<KeyPress> Terminal::take_key() {
+  // Asks the terminal only when no key is queued and no wait has looked since the last key was
+  // asked for: a key typed after that look is seen by the next wait.
+  if (!keys_.has_key() && !waited_since_key_asked_) input_may_be_waiting_ = true;
+  waited_since_key_asked_ = false;
   service();
   if (too_small_) return std::nullopt;  // the program waits until its screen can be seen
   return keys_.take_key();

@@ -49,11 +49,13 @@ class Terminal final : public Display, public KeySource, public FatalErrorConsol
   void await_key_without_echo() override;
 
  private:
-  Terminal(int fd, const termios& saved_modes, TerminalCapabilities capabilities, KeyDecoder keys);
+  Terminal(int fd, const termios& saved_modes, TerminalCapabilities capabilities);
 
   // Acts on what signals reported, then takes in whatever the keyboard has sent.
   void service();
+  // Takes in what the keyboard has sent, when it may have sent something.
   void read_input();
+  void load_key_table();
   void check_size();
   void draw_current();
   // Waits in poll() until input, a signal, the key timeout or `deadline`.
@@ -65,7 +67,12 @@ class Terminal final : public Display, public KeySource, public FatalErrorConsol
   int fd_;
   termios saved_modes_;
   TerminalOutput output_;
-  KeyDecoder keys_;
+  KeyDecoder keys_;  // its table is built at the first screen or the first read
+  bool key_table_loaded_ = false;
+  // Whether read() may find input: after poll() saw some, or when a key is asked for.
+  bool input_may_be_waiting_ = false;
+  // A wait has looked at the terminal since take_key() was last called.
+  bool waited_since_key_asked_ = false;
   ExitActionHandle exit_action_ = 0;
   bool restored_ = false;
   bool restoring_ = false;
