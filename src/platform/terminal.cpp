@@ -20,30 +20,6 @@ namespace {
 
 constexpr std::chrono::milliseconds fatal_report_pause{300};
 
-TerminalCapabilities capabilities_from_terminfo() {
-  TerminalCapabilities caps;
-  caps.move_cursor = [](int row, int column) { return terminfo::with_parameters("cup", row, column); };
-  if (!terminfo::raw_string_capability("setaf").empty()) {
-    caps.set_foreground = [](int colour) { return terminfo::with_parameters("setaf", colour); };
-  }
-  if (!terminfo::raw_string_capability("Ss").empty()) {
-    caps.set_cursor_style = [](int style) { return terminfo::with_parameters("Ss", style); };
-  }
-  caps.reset_cursor_style = terminfo::string_capability("Se");
-  caps.clear_screen = terminfo::string_capability("clear");
-  caps.reset_attributes = terminfo::string_capability("sgr0");
-  caps.bold = terminfo::string_capability("bold");
-  caps.hide_cursor = terminfo::string_capability("civis");
-  caps.show_cursor = terminfo::string_capability("cnorm");
-  caps.very_visible_cursor = terminfo::string_capability("cvvis");
-  caps.bell = terminfo::string_capability("bel");
-  caps.auto_margins_off = terminfo::string_capability("rmam");
-  caps.auto_margins_on = terminfo::string_capability("smam");
-  caps.colour_count = std::max(0, terminfo::number_capability("colors"));
-  caps.last_column_wraps_at_once = terminfo::flag_capability("am") && !terminfo::flag_capability("xenl");
-  return caps;
-}
-
 std::vector<KeySequence> key_sequences_from_terminfo() {
   std::vector<KeySequence> sequences;
   for (const auto& capability : terminfo_key_capability_names()) {
@@ -78,6 +54,48 @@ int milliseconds_until(KeyClock::time_point when, KeyClock::time_point now) {
 }
 
 }  // namespace
+
+TerminalCapabilities capabilities_from_terminfo() {
+  TerminalCapabilities caps;
+  caps.move_cursor = [](int row, int column) { return terminfo::with_parameters("cup", row, column); };
+  if (!terminfo::raw_string_capability("setaf").empty()) {
+    caps.set_foreground = [](int colour) { return terminfo::with_parameters("setaf", colour); };
+  }
+  if (!terminfo::raw_string_capability("Ss").empty()) {
+    caps.set_cursor_style = [](int style) { return terminfo::with_parameters("Ss", style); };
+  }
+  caps.reset_cursor_style = terminfo::string_capability("Se");
+  caps.clear_screen = terminfo::string_capability("clear");
+  caps.reset_attributes = terminfo::string_capability("sgr0");
+  caps.bold = terminfo::string_capability("bold");
+  caps.hide_cursor = terminfo::string_capability("civis");
+  caps.show_cursor = terminfo::string_capability("cnorm");
+  caps.very_visible_cursor = terminfo::string_capability("cvvis");
+  caps.bell = terminfo::string_capability("bel");
+  caps.auto_margins_off = terminfo::string_capability("rmam");
+  caps.auto_margins_on = terminfo::string_capability("smam");
+  caps.colour_count = std::max(0, terminfo::number_capability("colors"));
+  caps.last_column_wraps_at_once = terminfo::flag_capability("am") && !terminfo::flag_capability("xenl");
+  caps.last_column_waits_to_wrap = terminfo::flag_capability("am") && terminfo::flag_capability("xenl");
+  if (!terminfo::raw_string_capability("hpa").empty()) {
+    caps.move_to_column = [](int column) { return terminfo::with_parameters("hpa", column); };
+  }
+  if (!terminfo::raw_string_capability("cuf").empty()) {
+    caps.move_right = [](int count) { return terminfo::with_parameters("cuf", count); };
+  }
+  if (!terminfo::raw_string_capability("cub").empty()) {
+    caps.move_left = [](int count) { return terminfo::with_parameters("cub", count); };
+  }
+  if (!terminfo::raw_string_capability("ech").empty()) {
+    caps.erase_characters = [](int count) { return terminfo::with_parameters("ech", count); };
+  }
+  caps.move_right_one = terminfo::string_capability("cuf1");
+  caps.move_left_one = terminfo::string_capability("cub1");
+  caps.move_down_one = terminfo::string_capability("cud1");
+  caps.carriage_return = terminfo::string_capability("cr");
+  caps.erase_to_line_end = terminfo::string_capability("el");
+  return caps;
+}
 
 std::string size_message(int rows, int columns) {
   std::string message = "Please enlarge the terminal to " + std::to_string(screen_columns) + " x " +

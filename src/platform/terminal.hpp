@@ -87,6 +87,9 @@ class Terminal final : public Display, public KeySource, public FatalErrorConsol
   bool plain_output_started_ = false;
 };
 
+// The display's escape sequences from the terminfo description loaded by terminfo::load().
+TerminalCapabilities capabilities_from_terminfo();
+
 // The one-line message shown while the terminal is smaller than the grid.
 std::string size_message(int rows, int columns);
 
