@@ -56,14 +56,22 @@ int milliseconds_until(KeyClock::time_point when, KeyClock::time_point now) {
 }  // namespace
 
 TerminalCapabilities capabilities_from_terminfo() {
+  // A parameterised capability, with its stored string looked up once; none when absent.
+  auto with_one = [](const char* name) -> std::function<std::string(int)> {
+    std::string stored = terminfo::raw_string_capability(name);
+    if (stored.empty()) return nullptr;
+    return [stored](int value) { return terminfo::filled(stored, value); };
+  };
   TerminalCapabilities caps;
-  caps.move_cursor = [](int row, int column) { return terminfo::with_parameters("cup", row, column); };
-  if (!terminfo::raw_string_capability("setaf").empty()) {
-    caps.set_foreground = [](int colour) { return terminfo::with_parameters("setaf", colour); };
+  if (std::string cup = terminfo::raw_string_capability("cup"); !cup.empty()) {
+    caps.move_cursor = [cup](int row, int column) { return terminfo::filled(cup, row, column); };
   }
-  if (!terminfo::raw_string_capability("Ss").empty()) {
-    caps.set_cursor_style = [](int style) { return terminfo::with_parameters("Ss", style); };
-  }
+  caps.set_foreground = with_one("setaf");
+  caps.set_cursor_style = with_one("Ss");
+  caps.move_to_column = with_one("hpa");
+  caps.move_right = with_one("cuf");
+  caps.move_left = with_one("cub");
+  caps.erase_characters = with_one("ech");
   caps.reset_cursor_style = terminfo::string_capability("Se");
   caps.clear_screen = terminfo::string_capability("clear");
   caps.reset_attributes = terminfo::string_capability("sgr0");
@@ -74,26 +82,16 @@ TerminalCapabilities capabilities_from_terminfo() {
   caps.bell = terminfo::string_capability("bel");
   caps.auto_margins_off = terminfo::string_capability("rmam");
   caps.auto_margins_on = terminfo::string_capability("smam");
-  caps.colour_count = std::max(0, terminfo::number_capability("colors"));
-  caps.last_column_wraps_at_once = terminfo::flag_capability("am") && !terminfo::flag_capability("xenl");
-  caps.last_column_waits_to_wrap = terminfo::flag_capability("am") && terminfo::flag_capability("xenl");
-  if (!terminfo::raw_string_capability("hpa").empty()) {
-    caps.move_to_column = [](int column) { return terminfo::with_parameters("hpa", column); };
-  }
-  if (!terminfo::raw_string_capability("cuf").empty()) {
-    caps.move_right = [](int count) { return terminfo::with_parameters("cuf", count); };
-  }
-  if (!terminfo::raw_string_capability("cub").empty()) {
-    caps.move_left = [](int count) { return terminfo::with_parameters("cub", count); };
-  }
-  if (!terminfo::raw_string_capability("ech").empty()) {
-    caps.erase_characters = [](int count) { return terminfo::with_parameters("ech", count); };
-  }
   caps.move_right_one = terminfo::string_capability("cuf1");
   caps.move_left_one = terminfo::string_capability("cub1");
   caps.move_down_one = terminfo::string_capability("cud1");
   caps.carriage_return = terminfo::string_capability("cr");
   caps.erase_to_line_end = terminfo::string_capability("el");
+  caps.colour_count = std::max(0, terminfo::number_capability("colors"));
+  const bool auto_margins = terminfo::flag_capability("am");
+  const bool newline_glitch = terminfo::flag_capability("xenl");
+  caps.last_column_wraps_at_once = auto_margins && !newline_glitch;
+  caps.last_column_waits_to_wrap = auto_margins && newline_glitch;
   return caps;
 }
 
@@ -126,7 +124,7 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
     return nullptr;
   }
   TerminalCapabilities caps = capabilities_from_terminfo();
-  if (caps.move_cursor(0, 0).empty() || caps.clear_screen.empty()) {
+  if (!caps.move_cursor || caps.move_cursor(0, 0).empty() || caps.clear_screen.empty()) {
     error_message = "the terminal type (TERM) cannot place the cursor or clear the screen; set TERM to "
                     "your terminal's type";
     ::close(fd);

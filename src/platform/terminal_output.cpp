@@ -144,7 +144,7 @@ void TerminalOutput::use_colour(std::string& out, int pc_colour) {
   if (pen_colour_ == pc_colour) return;
   const int colour = terminal_colour_of(pc_colour);
   if (caps_.colour_count >= 16) {
-    if (caps_.set_foreground) out += caps_.set_foreground(colour);
+    if (caps_.set_foreground) out += parameterised(caps_.set_foreground, setaf_cache_, colour);
   } else {
     // Eight colours: the bright half is the dark colour in bold, and only sgr0 ends bold. What
     // is already so is not sent again.
@@ -159,7 +159,7 @@ void TerminalOutput::use_colour(std::string& out, int pc_colour) {
       out += caps_.bold;
       bold_ = true;
     }
-    if (has_colours && !colour_kept) out += caps_.set_foreground(colour & 7);
+    if (has_colours && !colour_kept) out += parameterised(caps_.set_foreground, setaf_cache_, colour & 7);
   }
   pen_colour_ = pc_colour;
 }

@@ -109,7 +109,7 @@ class TerminalOutput {
   std::optional<int> pen_colour_;
   bool bold_ = false;  // on eight colours: whether bold is on (known after every sgr0)
   // The parameterised strings already rendered, by parameter.
-  std::vector<std::optional<std::string>> cup_cache_, hpa_cache_, cuf_cache_, cub_cache_, ech_cache_;
+  std::vector<std::optional<std::string>> cup_cache_, hpa_cache_, cuf_cache_, cub_cache_, ech_cache_, setaf_cache_;
   std::optional<CursorMark> shown_mark_;
   bool cursor_style_changed_ = false;
 };
