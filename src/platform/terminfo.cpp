@@ -30,11 +30,15 @@ constexpr std::array boolean_names = {
     "bw", "am", "xsb", "xhp", "xenl", "eo", "gn", "hc", "km", "hs", "in", "da", "db", "mir", "msgr",
     "os", "eslok", "xt", "hz", "ul", "xon", "nxon", "mc5i", "chts", "nrrmc", "npc", "ndscr", "ccc",
     "bce", "hls", "xhpa", "crxm", "daisy", "xvpa", "sam", "cpix", "lpix",
+    // The termcap-era capabilities that ncurses keeps after the standard ones.
+    "OTbs", "OTns", "OTnc", "OTMT", "OTNL", "OTpt", "OTxr",
 };
 constexpr std::array number_names = {
     "cols", "it", "lines", "lm", "xmc", "pb", "vt", "wsl", "nlab", "lh", "lw", "ma", "wnum",
     "colors", "pairs", "ncv", "bufsz", "spinv", "spinh", "maddr", "mjump", "mcs", "mls", "npins",
     "orc", "orl", "orhi", "orvi", "cps", "widcs", "btns", "bitwin", "bitype",
+    // The termcap-era capabilities that ncurses keeps after the standard ones.
+    "OTug", "OTdC", "OTdN", "OTdB", "OTdT", "OTkn",
 };
 constexpr std::array string_names = {
     "cbt", "bel", "cr", "csr", "tbc", "clear", "el", "ed", "hpa", "cmdch", "cup", "cud1", "home",
@@ -70,6 +74,9 @@ constexpr std::array string_names = {
     "s0ds", "s1ds", "s2ds", "s3ds", "smglr", "smgtb", "birep", "binel", "bicr", "colornm", "defbi",
     "endbi", "setcolor", "slines", "dispc", "smpch", "rmpch", "smsc", "rmsc", "pctrm", "scesc",
     "scesa", "ehhlm", "elhlm", "elohlm", "erhlm", "ethlm", "evhlm", "sgr1", "slength",
+    // The termcap-era capabilities that ncurses keeps after the standard ones.
+    "OTi2", "OTrs", "OTnl", "OTbc", "OTko", "OTma", "OTG2", "OTG3", "OTG1", "OTG4", "OTGR", "OTGL",
+    "OTGU", "OTGD", "OTGH", "OTGV", "OTGC", "meml", "memu", "box1",
 };
 
 enum class Kind { boolean, number, string };
