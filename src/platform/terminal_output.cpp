@@ -43,19 +43,28 @@ void TerminalOutput::forget_shown() {
   pen_colour_.reset();
 }
 
-const std::string& TerminalOutput::parameterised(const std::function<std::string(int)>& capability,
-                                                 std::vector<std::optional<std::string>>& cache, int value) {
+std::string TerminalOutput::parameterised(const std::function<std::string(int)>& capability, RenderedCache& cache,
+                                          int value) {
   const auto index = static_cast<std::size_t>(value);
-  if (cache.size() <= index) cache.resize(std::max<std::size_t>(index + 1, screen_columns + 1));
-  if (!cache[index]) cache[index] = capability(value);
-  return *cache[index];
+  if (index < cache.size() && cache[index].length <= cache[index].bytes.size()) {
+    return std::string(cache[index].bytes.data(), cache[index].length);
+  }
+  std::string rendered = capability(value);
+  if (index < 256 && rendered.size() <= Rendered{}.bytes.size()) {
+    if (cache.size() <= index) cache.resize(index + 1);
+    std::copy(rendered.begin(), rendered.end(), cache[index].bytes.begin());
+    cache[index].length = static_cast<std::uint8_t>(rendered.size());
+  }
+  return rendered;
 }
 
-const std::string& TerminalOutput::cursor_address(int row, int column) {
-  if (cup_cache_.empty()) cup_cache_.resize(screen_rows * screen_columns);
-  auto& cached = cup_cache_[static_cast<std::size_t>(row * screen_columns + column)];
-  if (!cached) cached = caps_.move_cursor ? caps_.move_cursor(row, column) : std::string();
-  return *cached;
+std::string TerminalOutput::cursor_address(int row, int column) {
+  if (!caps_.move_cursor) return {};
+  if (row == 0 && column == 0) {
+    if (!home_address_) home_address_ = caps_.move_cursor(0, 0);
+    return *home_address_;
+  }
+  return caps_.move_cursor(row, column);
 }
 
 std::optional<std::string> TerminalOutput::rewritten(int row, int from, int to, std::size_t limit) const {
@@ -76,62 +85,76 @@ std::optional<std::string> TerminalOutput::rewritten(int row, int from, int to, 
 }
 
 std::string TerminalOutput::cheapest_move(const CursorPlace& from, int row, int column, bool then_writes) {
+  if (from.kind == CursorPlace::Kind::at && from.row == row && from.column == column) return {};
   std::optional<std::string> best;
   auto consider = [&best](std::string candidate) {
     if (!best || candidate.size() < best->size()) best = std::move(candidate);
   };
   auto limit = [&best] { return best ? best->size() : std::string::npos; };
+  // Whether a candidate of at least this many bytes could still win. The shortest string of a
+  // parameterised capability is taken to be the one for the smallest parameter: the candidates
+  // that cannot win are then never rendered.
+  auto worth = [&limit](std::size_t at_least) { return at_least < limit(); };
+  // Writing cells again is cheap to price, but only short runs of it are worth pricing.
+  constexpr std::size_t longest_rewrite = 24;
   // Along a row, from `start` (which must be the cursor's column on `row`), after `prefix`.
   auto along_row = [&](const std::string& prefix, int start) {
     if (start == column) return consider(prefix);
-    if (prefix.size() >= limit()) return;
-    if (caps_.move_to_column) consider(prefix + parameterised(caps_.move_to_column, hpa_cache_, column));
+    if (!worth(prefix.size())) return;
     if (column > start) {
-      const int distance = column - start;
-      if (caps_.move_right) consider(prefix + parameterised(caps_.move_right, cuf_cache_, distance));
-      if (!caps_.move_right_one.empty() && caps_.move_right_one.size() * static_cast<std::size_t>(distance) < limit()) {
+      const auto distance = static_cast<std::size_t>(column - start);
+      if (shown_) {
+        if (auto cells = rewritten(row, start, column, std::min(limit() - prefix.size(), longest_rewrite))) {
+          consider(prefix + *cells);
+        }
+      }
+      if (!caps_.move_right_one.empty() && worth(prefix.size() + caps_.move_right_one.size() * distance)) {
         std::string steps = prefix;
-        for (int step = 0; step < distance; ++step) steps += caps_.move_right_one;
+        for (std::size_t step = 0; step < distance; ++step) steps += caps_.move_right_one;
         consider(std::move(steps));
       }
-      if (shown_ && limit() > prefix.size()) {
-        if (auto cells = rewritten(row, start, column, limit() - prefix.size())) consider(prefix + *cells);
+      if (caps_.move_right && worth(prefix.size() + parameterised(caps_.move_right, cuf_cache_, 1).size())) {
+        consider(prefix + parameterised(caps_.move_right, cuf_cache_, column - start));
       }
     } else {
-      const int distance = start - column;
-      if (caps_.move_left) consider(prefix + parameterised(caps_.move_left, cub_cache_, distance));
-      if (!caps_.move_left_one.empty() && caps_.move_left_one.size() * static_cast<std::size_t>(distance) < limit()) {
+      const auto distance = static_cast<std::size_t>(start - column);
+      if (!caps_.move_left_one.empty() && worth(prefix.size() + caps_.move_left_one.size() * distance)) {
         std::string steps = prefix;
-        for (int step = 0; step < distance; ++step) steps += caps_.move_left_one;
+        for (std::size_t step = 0; step < distance; ++step) steps += caps_.move_left_one;
         consider(std::move(steps));
       }
+      if (caps_.move_left && worth(prefix.size() + parameterised(caps_.move_left, cub_cache_, 1).size())) {
+        consider(prefix + parameterised(caps_.move_left, cub_cache_, start - column));
+      }
+    }
+    if (caps_.move_to_column && worth(prefix.size() + parameterised(caps_.move_to_column, hpa_cache_, 0).size())) {
+      consider(prefix + parameterised(caps_.move_to_column, hpa_cache_, column));
     }
   };
 
-  if (from.kind == CursorPlace::Kind::at && from.row == row && from.column == column) return {};
-  if (caps_.move_cursor) consider(cursor_address(row, column));
-  if (from.kind == CursorPlace::Kind::unknown) return best.value_or(std::string());
-
-  const bool waiting = from.kind == CursorPlace::Kind::waiting_to_wrap;
-  if (waiting && row == from.row + 1 && shown_) {
-    // The next glyph goes to the start of the next row by itself.
-    if (column == 0 && then_writes) return {};
-    if (column > 0) {
-      if (auto cells = rewritten(row, 0, column, limit())) consider(*cells);
+  if (from.kind != CursorPlace::Kind::unknown) {
+    const bool waiting = from.kind == CursorPlace::Kind::waiting_to_wrap;
+    if (waiting && row == from.row + 1 && shown_) {
+      // The next glyph goes to the start of the next row by itself.
+      if (column == 0 && then_writes) return {};
+      if (column > 0) {
+        if (auto cells = rewritten(row, 0, column, longest_rewrite)) consider(*cells);
+      }
+    }
+    if (row == from.row && !waiting) along_row({}, from.column);
+    if (row > from.row && !waiting && !caps_.move_down_one.empty()) {
+      std::string prefix;
+      for (int step = from.row; step < row; ++step) prefix += caps_.move_down_one;
+      along_row(prefix, from.column);
+    }
+    if (row >= from.row && !caps_.carriage_return.empty()) {
+      std::string prefix = caps_.carriage_return;
+      const bool can_go_down = !caps_.move_down_one.empty() || row == from.row;
+      for (int step = from.row; step < row && can_go_down; ++step) prefix += caps_.move_down_one;
+      if (can_go_down) along_row(prefix, 0);
     }
   }
-  if (row == from.row && !waiting) along_row({}, from.column);
-  if (row >= from.row && !caps_.carriage_return.empty()) {
-    std::string prefix = caps_.carriage_return;
-    const bool can_go_down = !caps_.move_down_one.empty() || row == from.row;
-    for (int step = from.row; step < row && can_go_down; ++step) prefix += caps_.move_down_one;
-    if (can_go_down) along_row(prefix, 0);
-  }
-  if (row > from.row && !waiting && !caps_.move_down_one.empty()) {
-    std::string prefix;
-    for (int step = from.row; step < row; ++step) prefix += caps_.move_down_one;
-    along_row(prefix, from.column);
-  }
+  if (caps_.move_cursor && worth(cursor_address(0, 0).size())) consider(cursor_address(row, column));
   return best.value_or(std::string());
 }
 
@@ -170,7 +193,9 @@ void TerminalOutput::write_cell(std::string& out, int row, int column, const Cel
   if (scrolls_terminal && (caps_.auto_margins_off.empty() || caps_.auto_margins_on.empty())) {
     return;  // the bottom-right cell cannot be written on this terminal without scrolling it
   }
-  move_to(out, row, column, true);
+  if (cursor_.kind != CursorPlace::Kind::at || cursor_.row != row || cursor_.column != column) {
+    move_to(out, row, column, true);
+  }
   if (!is_blank(cell.code)) use_colour(out, foreground_of(cell));
   if (scrolls_terminal) out += caps_.auto_margins_off;
   out += cp437_to_utf8(cell.code);
@@ -213,8 +238,9 @@ void TerminalOutput::blank_cells(std::string& out, int row, int first, int last,
     erase = &caps_.erase_to_line_end;
     erase_cost = to_first.size() + erase->size();
   }
+  std::string characters;
   if (caps_.erase_characters) {
-    const std::string& characters = parameterised(caps_.erase_characters, ech_cache_, last - first + 1);
+    characters = parameterised(caps_.erase_characters, ech_cache_, last - first + 1);
     const std::size_t cost = to_first.size() + characters.size() + then_to_next(at_first);
     if (cost < erase_cost) {
       erase = &characters;
@@ -268,6 +294,7 @@ void TerminalOutput::set_mark(std::string& out, CursorMark mark) {
 
 std::string TerminalOutput::update(const Grid& grid, ScreenPosition cursor, CursorMark mark) {
   std::string out;
+  out.reserve(4096);  // a whole screen, most of the time
   if (mark == CursorMark::hidden) set_mark(out, mark);  // before drawing: no cursor flicker
   if (!shown_) {
     out += caps_.reset_attributes;
@@ -275,9 +302,8 @@ std::string TerminalOutput::update(const Grid& grid, ScreenPosition cursor, Curs
     cursor_ = CursorPlace{CursorPlace::Kind::at, 0, 0};
     pen_colour_.reset();
     bold_ = false;
-    Grid cleared{};
-    for (auto& row : cleared) row.fill(Cell{32, 7});
-    shown_ = cleared;
+    shown_.emplace();
+    for (auto& row : *shown_) row.fill(Cell{32, 7});
   }
   for (int row = 0; row < screen_rows; ++row) {
     const auto& wanted_row = grid[static_cast<std::size_t>(row)];

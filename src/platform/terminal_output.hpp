@@ -8,6 +8,7 @@
 // again) is priced in the terminal's own strings and the shortest taken; a run of blanks is
 // erased (ech, el) where that is shorter than writing it; a colour change sends only what
 // changes. Every capability is optional: what the terminal lacks is simply not among the choices.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -96,9 +97,14 @@ class TerminalOutput {
   // at `run_end`; `next_change` is the next changed cell of the row after the run (or 80).
   void blank_cells(std::string& out, int row, int first, int last, int run_end, int next_change);
   void set_mark(std::string& out, CursorMark mark);
-  const std::string& parameterised(const std::function<std::string(int)>& capability,
-                                   std::vector<std::optional<std::string>>& cache, int value);
-  const std::string& cursor_address(int row, int column);
+  // A parameterised string, rendered once per parameter when it is short (most are).
+  struct Rendered {
+    std::array<char, 15> bytes{};
+    std::uint8_t length = 255;  // not rendered yet
+  };
+  using RenderedCache = std::vector<Rendered>;
+  std::string parameterised(const std::function<std::string(int)>& capability, RenderedCache& cache, int value);
+  std::string cursor_address(int row, int column);
 
   TerminalCapabilities caps_;
   int terminal_rows_ = screen_rows;
@@ -109,7 +115,8 @@ class TerminalOutput {
   std::optional<int> pen_colour_;
   bool bold_ = false;  // on eight colours: whether bold is on (known after every sgr0)
   // The parameterised strings already rendered, by parameter.
-  std::vector<std::optional<std::string>> cup_cache_, hpa_cache_, cuf_cache_, cub_cache_, ech_cache_, setaf_cache_;
+  RenderedCache hpa_cache_, cuf_cache_, cub_cache_, ech_cache_, setaf_cache_;
+  std::optional<std::string> home_address_;  // cup(0, 0): the shortest cup, to price the others
   std::optional<CursorMark> shown_mark_;
   bool cursor_style_changed_ = false;
 };

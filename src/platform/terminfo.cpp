@@ -260,17 +260,24 @@ bool is_directory(const std::string& path) {
 std::optional<std::string> read_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
+  // No description is longer than this; a longer file is not one.
+  constexpr std::size_t longest = 65536;
+  struct stat status {};
   std::string bytes;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count > 0) {
-      bytes.append(buffer, static_cast<std::size_t>(count));
-      if (bytes.size() > 65536) break;  // no description is this long
-      continue;
+  if (::fstat(fd, &status) == 0 && status.st_size > 0 && static_cast<std::size_t>(status.st_size) <= longest) {
+    bytes.resize(static_cast<std::size_t>(status.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t count = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (count > 0) {
+        got += static_cast<std::size_t>(count);
+      } else if (count < 0 && errno == EINTR) {
+        continue;
+      } else {
+        break;
+      }
     }
-    if (count < 0 && errno == EINTR) continue;
-    break;
+    bytes.resize(got);
   }
   ::close(fd);
   return bytes;

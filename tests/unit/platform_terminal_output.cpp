@@ -142,11 +142,11 @@ TEST(TerminalOutput, TakesTheShortestMoveTheTerminalHas) {
   put(grid, 1, 1, "a", 7);
   put(grid, 1, 30, "b", 7);    // a long jump along the row: cuf rather than cup
   put(grid, 2, 3, "c", 7);     // the next row: CR, LF and two blanks written again
-  put(grid, 3, 80, "d", 7);    // the last column: the next glyph wraps by itself
+  put(grid, 3, 80, "d", 7);    // LF and cuf to the last column; the next glyph wraps by itself
   put(grid, 4, 1, "e", 7);
   put(grid, 25, 1, "f", 7);    // far down: cup
   EXPECT_EQ(output.update(grid, {25, 2}, CursorMark::hidden),
-            "<civis><sgr0><clear><f7>a<h29>b\r\n  c<2,79>de<24,0>f");
+            "<civis><sgr0><clear><f7>a<r28>b\r\n  c\n<r76>de<24,0>f");
   // Without the relative moves only cup is left.
   TerminalOutput plain(token_capabilities());
   EXPECT_EQ(plain.update(grid, {25, 2}, CursorMark::hidden),
@@ -166,7 +166,7 @@ TEST(TerminalOutput, ErasesRunsOfBlanksWhereThatIsShorter) {
   put(next, 1, 1, "one     three", 7);  // three blanks: shorter written than erased
   put(next, 2, 1, "a line", 7);
   put(next, 2, 27, "middle", 7);        // the run between is erased and the cursor stays
-  EXPECT_EQ(output.update(next, {1, 1}, CursorMark::hidden), "<h4>   \n<x18><2,29><el><0,0>");
+  EXPECT_EQ(output.update(next, {1, 1}, CursorMark::hidden), "one    \n<x18>\n<r22><el><0,0>");
 }
 
 TEST(TerminalOutput, CursorMarksAndTheirHandBack) {
