@@ -491,8 +491,10 @@ bool load(int /*fd*/, std::string& error_message) {
   const std::string name(type);
   bool database_found = false;
   if (name.find('/') == std::string::npos && name[0] != '.') {
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(name[0]));
+    // Some systems file descriptions under the first letter in hexadecimal ("78" for "x").
+    constexpr std::string_view digits = "0123456789abcdef";
+    const auto first = static_cast<unsigned char>(name[0]);
+    const std::string hex{digits[first >> 4], digits[first & 15]};
     for (const auto& directory : search_directories()) {
       for (const std::string& path : {directory + "/" + name[0] + "/" + name, directory + "/" + hex + "/" + name}) {
         auto file = read_file(path);
