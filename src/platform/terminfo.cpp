@@ -26,21 +26,21 @@ namespace vortanex::platform::terminfo {
 namespace {
 
 // The standard capabilities in the order of the compiled format.
-constexpr std::array boolean_names = {
+constexpr const char* boolean_names[] = {
     "bw", "am", "xsb", "xhp", "xenl", "eo", "gn", "hc", "km", "hs", "in", "da", "db", "mir", "msgr",
     "os", "eslok", "xt", "hz", "ul", "xon", "nxon", "mc5i", "chts", "nrrmc", "npc", "ndscr", "ccc",
     "bce", "hls", "xhpa", "crxm", "daisy", "xvpa", "sam", "cpix", "lpix",
     // The termcap-era capabilities that ncurses keeps after the standard ones.
     "OTbs", "OTns", "OTnc", "OTMT", "OTNL", "OTpt", "OTxr",
 };
-constexpr std::array number_names = {
+constexpr const char* number_names[] = {
     "cols", "it", "lines", "lm", "xmc", "pb", "vt", "wsl", "nlab", "lh", "lw", "ma", "wnum",
     "colors", "pairs", "ncv", "bufsz", "spinv", "spinh", "maddr", "mjump", "mcs", "mls", "npins",
     "orc", "orl", "orhi", "orvi", "cps", "widcs", "btns", "bitwin", "bitype",
     // The termcap-era capabilities that ncurses keeps after the standard ones.
     "OTug", "OTdC", "OTdN", "OTdB", "OTdT", "OTkn",
 };
-constexpr std::array string_names = {
+constexpr const char* string_names[] = {
     "cbt", "bel", "cr", "csr", "tbc", "clear", "el", "ed", "hpa", "cmdch", "cup", "cud1", "home",
     "civis", "cub1", "mrcup", "cnorm", "cuf1", "ll", "cuu1", "cvvis", "dch1", "dl1", "dsl", "hd",
     "smacs", "blink", "bold", "smcup", "smdc", "dim", "smir", "invis", "prot", "rev", "smso",
@@ -89,11 +89,11 @@ struct StandardName {
 
 // All standard names sorted, for a binary search; made while compiling.
 constexpr auto standard_names = [] {
-  std::array<StandardName, boolean_names.size() + number_names.size() + string_names.size()> all{};
+  std::array<StandardName, std::size(boolean_names) + std::size(number_names) + std::size(string_names)> all{};
   std::size_t at = 0;
-  for (std::size_t index = 0; index < boolean_names.size(); ++index) all[at++] = {boolean_names[index], Kind::boolean, index};
-  for (std::size_t index = 0; index < number_names.size(); ++index) all[at++] = {number_names[index], Kind::number, index};
-  for (std::size_t index = 0; index < string_names.size(); ++index) all[at++] = {string_names[index], Kind::string, index};
+  for (std::size_t index = 0; index < std::size(boolean_names); ++index) all[at++] = {boolean_names[index], Kind::boolean, index};
+  for (std::size_t index = 0; index < std::size(number_names); ++index) all[at++] = {number_names[index], Kind::number, index};
+  for (std::size_t index = 0; index < std::size(string_names); ++index) all[at++] = {string_names[index], Kind::string, index};
   std::sort(all.begin(), all.end(), [](const StandardName& a, const StandardName& b) { return a.name < b.name; });
   return all;
 }();
@@ -141,7 +141,9 @@ class Reader {
     if (size == 2) return next_short();
     if (!has(4)) return std::nullopt;
     std::uint32_t value = 0;
-    for (std::size_t index = 0; index < 4; ++index) value |= std::uint32_t{static_cast<unsigned char>(bytes_[at_ + index])} << (8 * index);
+    for (std::size_t index = 0; index < 4; ++index) {
+      value |= std::uint32_t{static_cast<unsigned char>(bytes_[at_ + index])} << (8 * index);
+    }
     at_ += 4;
     return static_cast<std::int32_t>(value);
   }
@@ -359,6 +361,14 @@ std::string with_parameters_filled(std::string_view format, std::array<int, 9> p
   std::array<long, 26> dynamic_variables{};
   static std::array<long, 26> static_variables{};
   auto pop = [&stack, &depth] { return depth == 0 ? 0L : stack[--depth]; };
+  // The variable named at `at` (a to z for this string, A to Z kept between strings).
+  auto variable_named = [&](std::size_t& at) -> long* {
+    if (at >= format.size()) return nullptr;
+    const char name = format[at++];
+    if (name >= 'a' && name <= 'z') return &dynamic_variables[static_cast<std::size_t>(name - 'a')];
+    if (name >= 'A' && name <= 'Z') return &static_variables[static_cast<std::size_t>(name - 'A')];
+    return nullptr;
+  };
   // Skips to the %e or %; that ends the current branch; true when it was a %e.
   auto skip_branch = [&format](std::size_t& at, bool stop_at_else) {
     int depth = 0;
@@ -390,21 +400,15 @@ std::string with_parameters_filled(std::string_view format, std::array<int, 9> p
       case '%': out.push_back('%'); break;
       case 'c': out.push_back(static_cast<char>(pop())); break;
       case 'p':
-        if (at < format.size() && format[at] >= '1' && format[at] <= '9') push(parameters[static_cast<std::size_t>(format[at++] - '1')]);
+        if (at < format.size() && format[at] >= '1' && format[at] <= '9') {
+          push(parameters[static_cast<std::size_t>(format[at++] - '1')]);
+        }
         break;
       case 'P':
-        if (at < format.size()) {
-          const char variable = format[at++];
-          if (variable >= 'a' && variable <= 'z') dynamic_variables[static_cast<std::size_t>(variable - 'a')] = pop();
-          if (variable >= 'A' && variable <= 'Z') static_variables[static_cast<std::size_t>(variable - 'A')] = pop();
-        }
+        if (long* variable = variable_named(at)) *variable = pop();
         break;
       case 'g':
-        if (at < format.size()) {
-          const char variable = format[at++];
-          if (variable >= 'a' && variable <= 'z') push(dynamic_variables[static_cast<std::size_t>(variable - 'a')]);
-          if (variable >= 'A' && variable <= 'Z') push(static_variables[static_cast<std::size_t>(variable - 'A')]);
-        }
+        if (long* variable = variable_named(at)) push(*variable);
         break;
       case '\'':
         if (at < format.size()) push(static_cast<unsigned char>(format[at++]));
@@ -412,7 +416,9 @@ std::string with_parameters_filled(std::string_view format, std::array<int, 9> p
         break;
       case '{': {
         long value = 0;
-        while (at < format.size() && std::isdigit(static_cast<unsigned char>(format[at]))) value = value * 10 + (format[at++] - '0');
+        while (at < format.size() && std::isdigit(static_cast<unsigned char>(format[at]))) {
+          value = value * 10 + (format[at++] - '0');
+        }
         if (at < format.size() && format[at] == '}') ++at;
         push(value);
         break;
