@@ -52,6 +52,10 @@ struct TerminalCapabilities {
   bool last_column_waits_to_wrap = false;
 };
 
+// Whether the display can work with these: it must place the cursor and clear the screen. Every
+// other capability may be missing.
+bool can_draw(const TerminalCapabilities& capabilities);
+
 // The terminal colour of the same name as a PC text-palette colour: blue and red swap places.
 int terminal_colour_of(int pc_colour);
 
@@ -72,6 +76,8 @@ class TerminalOutput {
   // The bytes that hand the terminal back: normal attributes and the normal cursor, standing at
   // `cursor` if one is given.
   std::string hand_back(std::optional<ScreenPosition> cursor);
+  // What hand_back(std::nullopt) would send now: prepared for a fault, which cannot compute it.
+  std::string hand_back_sequence() const;
   // Plain attributes and the cursor at `cursor`, for text written past the screen model.
   std::string plain_output_at(ScreenPosition cursor);
 
@@ -97,6 +103,7 @@ class TerminalOutput {
   // at `run_end`; `next_change` is the next changed cell of the row after the run (or 80).
   void blank_cells(std::string& out, int row, int first, int last, int run_end, int next_change);
   void set_mark(std::string& out, CursorMark mark);
+  std::string normal_cursor() const;
   // A parameterised string, rendered once per parameter when it is short (most are).
   struct Rendered {
     std::array<char, 15> bytes{};

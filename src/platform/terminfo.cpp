@@ -488,15 +488,19 @@ std::string with_parameters_filled(std::string_view format, std::array<int, 9> p
 
 }  // namespace
 
-bool load(int /*fd*/, std::string& error_message) {
+bool load(int fd, std::string& error_message) {
   const char* type = std::getenv("TERM");
   if (type == nullptr || *type == '\0') {
     error_message = "TERM is not set; set it to your terminal's type (e.g. TERM=xterm-256color)";
     return false;
   }
+  return load_type(type, fd, error_message);
+}
+
+bool load_type(const char* type, int /*fd*/, std::string& error_message) {
   const std::string name(type);
   bool database_found = false;
-  if (name.find('/') == std::string::npos && name[0] != '.') {
+  if (!name.empty() && name.find('/') == std::string::npos && name[0] != '.') {
     // Some systems file descriptions under the first letter in hexadecimal ("78" for "x").
     constexpr std::string_view digits = "0123456789abcdef";
     const auto first = static_cast<unsigned char>(name[0]);

@@ -32,7 +32,7 @@ TerminalCapabilities recorded_capabilities(const char* term) {
   std::string error;
   EXPECT_TRUE(terminfo::load(fd, error)) << error;
   ::close(fd);
-  return capabilities_from_terminfo();
+  return terminfo::display_capabilities();
 }
 
 // A terminal of 80 x 25 as xterm and the Linux console behave for the sequences the display may
@@ -255,7 +255,7 @@ TEST_P(ReportPageBytes, StayWithinTheirLimitsAndShowThePages) {
   testing::ScriptedKeys keys;
   keys.type_slowly("2Q");
   Keyboard keyboard(screen, keys);
-  const DesignInputs inputs{1296, 20, ReportDestination::screen};
+  const DesignInputs inputs{1296, 20};
   EXPECT_EQ(show_screen_report(screen, keyboard, inputs, compute_design(inputs)), ReportOutcome::quit);
   ASSERT_EQ(display.sent.size(), 2u);  // page 1, then page 2
 
