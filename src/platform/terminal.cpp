@@ -244,19 +244,23 @@ bool Terminal::write_to_standard_output(std::string_view text) {
 
 void Terminal::check_size() {
   winsize size{};
+  bool measured = true;  // the terminal's own word rather than a guess
   if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     rows_ = size.ws_row;
     columns_ = size.ws_col;
   } else {
     if (!size_without_window_size_) {
+      const std::optional<CursorReport> far_corner = ask_cursor_at_far_corner();
+      far_corner_answered_ = far_corner && far_corner->row > 0 && far_corner->column > 0;
       size_without_window_size_ =
-          size_without_window_size(ask_cursor_at_far_corner(), std::getenv("LINES"), std::getenv("COLUMNS"));
+          size_without_window_size(far_corner, std::getenv("LINES"), std::getenv("COLUMNS"));
     }
     rows_ = size_without_window_size_->rows;
     columns_ = size_without_window_size_->columns;
+    measured = far_corner_answered_;
   }
   too_small_ = rows_ < screen_rows || columns_ < screen_columns;
-  output_.set_terminal_size(rows_, columns_);
+  output_.set_terminal_size(rows_, columns_, measured);
 }
 
 std::optional<CursorReport> Terminal::ask_cursor_at_far_corner() {

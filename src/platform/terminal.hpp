@@ -107,6 +107,7 @@ class Terminal final : public Display, public KeySource, public FatalErrorConsol
   int columns_ = screen_columns;
   bool too_small_ = false;
   std::optional<WindowSize> size_without_window_size_;  // found once, when the terminal has none
+  bool far_corner_answered_ = false;  // the size without a window size is the terminal's answer
   bool size_message_shown_ = false;
   std::optional<Grid> last_grid_;
   ScreenPosition last_cursor_{};

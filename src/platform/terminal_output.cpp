@@ -43,9 +43,10 @@ TerminalOutput::TerminalOutput(TerminalCapabilities capabilities) : caps_(std::m
   }
 }
 
-void TerminalOutput::set_terminal_size(int rows, int columns) {
+void TerminalOutput::set_terminal_size(int rows, int columns, bool measured) {
   terminal_rows_ = rows;
   terminal_columns_ = columns;
+  size_measured_ = measured;
 }
 
 void TerminalOutput::forget_shown() {
@@ -211,13 +212,18 @@ void TerminalOutput::write_cell(std::string& out, int row, int column, const Cel
   if (scrolls_terminal) out += caps_.auto_margins_off;
   out += cp437_to_utf8(cell.code);
   if (scrolls_terminal) out += caps_.auto_margins_on;
-  if (column + 1 < terminal_columns_) {
-    cursor_ = CursorPlace{CursorPlace::Kind::at, row, column + 1};
-  } else if (caps_.last_column_waits_to_wrap && !scrolls_terminal && row + 1 < terminal_rows_) {
-    cursor_ = CursorPlace{CursorPlace::Kind::waiting_to_wrap, row, column};
-  } else {
-    cursor_ = CursorPlace{};  // after the last column, where the cursor stands differs
+  cursor_ = place_after_writing(row, column);
+}
+
+TerminalOutput::CursorPlace TerminalOutput::place_after_writing(int row, int column) const {
+  if (column + 1 < screen_columns) return CursorPlace{CursorPlace::Kind::at, row, column + 1};
+  // After the grid's last column, only a terminal whose size is known for sure has the cursor
+  // where it can be told: beyond the column on a wider one, waiting to wrap on one as wide.
+  if (size_measured_ && column + 1 < terminal_columns_) return CursorPlace{CursorPlace::Kind::at, row, column + 1};
+  if (size_measured_ && caps_.last_column_waits_to_wrap && row + 1 < terminal_rows_) {
+    return CursorPlace{CursorPlace::Kind::waiting_to_wrap, row, column};
   }
+  return CursorPlace{};  // after the last column, where the cursor stands differs
 }
 
 void TerminalOutput::blank_cells(std::string& out, int row, int first, int last, int run_end, int next_change) {
@@ -238,7 +244,7 @@ void TerminalOutput::blank_cells(std::string& out, int row, int first, int last,
     }
     spaces += cheapest_move(place, row, column, true);
     spaces += ' ';
-    place = column + 1 < terminal_columns_ ? CursorPlace{CursorPlace::Kind::at, row, column + 1} : CursorPlace{};
+    place = place_after_writing(row, column);
   }
   std::size_t spaces_cost = spaces_possible ? spaces.size() + then_to_next(place) : std::string::npos;
 

@@ -64,7 +64,9 @@ class TerminalOutput {
   explicit TerminalOutput(TerminalCapabilities capabilities);
 
   // The terminal's size, for the one cell whose writing could scroll it.
-  void set_terminal_size(int rows, int columns);
+  // `measured`: the size is the terminal's own word, not a guess (the cursor is then trusted to
+  // wrap after the last column as terminfo says).
+  void set_terminal_size(int rows, int columns, bool measured = true);
   // The bytes that bring the terminal from what it last showed to this grid, cursor and mark.
   std::string update(const Grid& grid, ScreenPosition cursor, CursorMark mark);
   // The terminal no longer shows what we sent (resize, something else wrote on it): the next
@@ -97,6 +99,8 @@ class TerminalOutput {
   // than `limit` bytes.
   std::optional<std::string> rewritten(int row, int from, int to, std::size_t limit) const;
   void move_to(std::string& out, int row, int column, bool then_writes);
+  // Where the cursor is after a glyph written at the cell.
+  CursorPlace place_after_writing(int row, int column) const;
   void use_colour(std::string& out, int pc_colour);
   void write_cell(std::string& out, int row, int column, const Cell& cell);
   // Blanks the changed cells from `first` to `last`, which all lie in a run of blanks that ends
@@ -116,6 +120,7 @@ class TerminalOutput {
   TerminalCapabilities caps_;
   int terminal_rows_ = screen_rows;
   int terminal_columns_ = screen_columns;
+  bool size_measured_ = true;
   std::optional<Grid> shown_;
   // Where the terminal's cursor stands (0-based) and its pen colour, when known.
   CursorPlace cursor_;

@@ -147,6 +147,13 @@ TEST(TerminalOutput, TakesTheShortestMoveTheTerminalHas) {
   put(grid, 25, 1, "f", 7);    // far down: cup
   EXPECT_EQ(output.update(grid, {25, 2}, CursorMark::hidden),
             "<civis><sgr0><clear><f7>a<r28>b\r\n  c\n<r76>de<24,0>f");
+  // A size that is only a guess: after the last column the cursor is not trusted to wrap.
+  TerminalOutput guessed(moving_capabilities());
+  guessed.set_terminal_size(25, 80, false);
+  Grid edge = blank_grid();
+  put(edge, 1, 80, "d", 7);
+  put(edge, 2, 1, "e", 7);
+  EXPECT_EQ(guessed.update(edge, {2, 2}, CursorMark::hidden), "<civis><sgr0><clear><r79><f7>d<1,0>e");
   // Without the relative moves only cup is left.
   TerminalOutput plain(token_capabilities());
   EXPECT_EQ(plain.update(grid, {25, 2}, CursorMark::hidden),
