@@ -86,7 +86,8 @@ const std::array<std::pair<char32_t, std::uint8_t>, 255>& codes_by_character() {
   static const auto sorted = [] {
     std::array<std::pair<char32_t, std::uint8_t>, 255> codes;
     for (int code = 1; code < 256; ++code) {
-      codes[static_cast<std::size_t>(code - 1)] = {unicode_of(static_cast<std::uint8_t>(code)), static_cast<std::uint8_t>(code)};
+      const auto byte = static_cast<std::uint8_t>(code);
+      codes[static_cast<std::size_t>(code - 1)] = {unicode_of(byte), byte};
     }
     std::sort(codes.begin(), codes.end());
     return codes;

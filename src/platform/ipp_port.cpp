@@ -13,6 +13,7 @@
 #include "platform/signals.hpp"
 
 namespace vortanex::platform {
+namespace {
 
 // libcups is opened when a print queue or network printer is first asked for, not when the
 // program starts: it brings some thirty libraries with it, and the first screen needs none of
@@ -57,8 +58,6 @@ VORTANEX_FROM_LIBCUPS(ippNewRequest)
 #undef VORTANEX_FROM_LIBCUPS
 
 }  // namespace libcups
-
-namespace {
 
 using Clock = std::chrono::steady_clock;
 
@@ -116,7 +115,7 @@ class Connection {
         return false;
       }
       http_ = libcups::cupsConnectDest(destination, flags, static_cast<int>(slice.count()), nullptr, resource_,
-                              sizeof resource_, nullptr, nullptr);
+                                       sizeof resource_, nullptr, nullptr);
       if (http_ != nullptr) break;
       if (Clock::now() - slice_start < slice / 2) return false;
     }
@@ -252,7 +251,7 @@ class IppPrinterPort final : public PrinterPort {
     }
     connection.set_deadline(Clock::now() + status_answer_limit);
     const char* uri = libcups::cupsGetOption(is_queue() ? "printer-uri-supported" : "device-uri",
-                                    printer->num_options, printer->options);
+                                             printer->num_options, printer->options);
     if (uri == nullptr) return unreachable_printer_status;
 
     ipp_t* request = libcups::ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
@@ -260,7 +259,7 @@ class IppPrinterPort final : public PrinterPort {
     static const char* const wanted[] = {"printer-state", "printer-state-reasons",
                                          "printer-is-accepting-jobs"};
     libcups::ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr,
-                  wanted);
+                           wanted);
     ipp_t* response = libcups::cupsDoRequest(connection.http(), request, connection.resource());
     if (response == nullptr) return unreachable_printer_status;
     std::uint8_t status = unreachable_printer_status;
@@ -274,7 +273,8 @@ class IppPrinterPort final : public PrinterPort {
           state.reasons.emplace_back(libcups::ippGetString(found, index, nullptr));
         }
       }
-      if (ipp_attribute_t* found = libcups::ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) {
+      if (ipp_attribute_t* found =
+              libcups::ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) {
         state.accepting_jobs = libcups::ippGetBoolean(found, 0) != 0;
       }
       status = status_of_printer(state);
@@ -347,8 +347,9 @@ class IppPrinterPort final : public PrinterPort {
   PrinterWriteResult send_unsent() {
     if (unsent_.empty()) return PrinterWriteResult::taken;
     job_.set_deadline(Clock::now() + timeout_);
-    const bool sent = libcups::cupsWriteRequestData(job_.http(), unsent_.data(), unsent_.size()) == HTTP_STATUS_CONTINUE &&
-                      libcups::httpFlushWrite(job_.http()) >= 0;
+    const bool sent =
+        libcups::cupsWriteRequestData(job_.http(), unsent_.data(), unsent_.size()) == HTTP_STATUS_CONTINUE &&
+        libcups::httpFlushWrite(job_.http()) >= 0;
     unsent_.clear();
     return sent ? PrinterWriteResult::taken : failure(PrinterWriteResult::refused);
   }

@@ -91,16 +91,20 @@ struct StandardName {
 constexpr auto standard_names = [] {
   std::array<StandardName, std::size(boolean_names) + std::size(number_names) + std::size(string_names)> all{};
   std::size_t at = 0;
-  for (std::size_t index = 0; index < std::size(boolean_names); ++index) all[at++] = {boolean_names[index], Kind::boolean, index};
-  for (std::size_t index = 0; index < std::size(number_names); ++index) all[at++] = {number_names[index], Kind::number, index};
-  for (std::size_t index = 0; index < std::size(string_names); ++index) all[at++] = {string_names[index], Kind::string, index};
+  auto add = [&all, &at](const auto& names, Kind kind) {
+    for (std::size_t index = 0; index < std::size(names); ++index) all[at++] = {names[index], kind, index};
+  };
+  add(boolean_names, Kind::boolean);
+  add(number_names, Kind::number);
+  add(string_names, Kind::string);
   std::sort(all.begin(), all.end(), [](const StandardName& a, const StandardName& b) { return a.name < b.name; });
   return all;
 }();
 
 std::optional<StandardName> standard_name(std::string_view name) {
-  const auto found = std::lower_bound(standard_names.begin(), standard_names.end(), name,
-                                      [](const StandardName& entry, std::string_view wanted) { return entry.name < wanted; });
+  const auto found =
+      std::lower_bound(standard_names.begin(), standard_names.end(), name,
+                       [](const StandardName& entry, std::string_view wanted) { return entry.name < wanted; });
   if (found == standard_names.end() || found->name != name) return std::nullopt;
   return *found;
 }
@@ -179,9 +183,11 @@ bool parse(Description& description) {
   if (magic == 0432) number_size = 2;
   if (magic == 01036) number_size = 4;  // the format with 32-bit numbers
   if (number_size == 0) return false;
-  const auto names_size = reader.next_short(), boolean_count = reader.next_short(), number_count = reader.next_short(),
-             string_count = reader.next_short(), table_size = reader.next_short();
-  if (!table_size || *names_size < 0 || *boolean_count < 0 || *number_count < 0 || *string_count < 0 || *table_size < 0) {
+  const auto names_size = reader.next_short(), boolean_count = reader.next_short();
+  const auto number_count = reader.next_short(), string_count = reader.next_short();
+  const auto table_size = reader.next_short();
+  if (!table_size || *names_size < 0 || *boolean_count < 0 || *number_count < 0 || *string_count < 0 ||
+      *table_size < 0) {
     return false;
   }
   if (!reader.next_bytes(static_cast<std::size_t>(*names_size))) return false;
@@ -552,7 +558,7 @@ int number_capability(const char* name) {
     return value < 0 ? -1 : value;
   }
   for (const auto& capability : loaded.extended) {
-    if (capability.kind == Kind::number && capability.name == name) return capability.number < 0 ? -1 : capability.number;
+    if (capability.kind == Kind::number && capability.name == name) return std::max(capability.number, -1);
   }
   return -1;
 }
