@@ -4,6 +4,7 @@
 #   make deb                                      builds the Debian package in build-deb/deb/
 #   make bench                                    builds and runs the benchmarks
 #   make windows                                  cross-builds build-windows/vortanex.exe
+#   make web, make web-test                       the browser version in build-web/, its test
 # CMAKE_OPTIONS adds options to the configure step (CI: -DVORTANEX_WERROR=ON).
 BUILD_DIR := build
 DEB_BUILD_DIR := build-deb
@@ -12,7 +13,7 @@ PREFIX ?= /usr/local
 CMAKE_OPTIONS ?=
 configure = cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_OPTIONS)
 
-.PHONY: build run test bench install deb windows deps clean
+.PHONY: build run test bench install deb windows deps clean web web-test
 
 deps:
 	@bash tools/ensure-deps build
@@ -51,5 +52,14 @@ windows:
 	@cmake --build $(WINDOWS_BUILD_DIR) --target vortanex
 	@echo "$(WINDOWS_BUILD_DIR)/vortanex.exe"
 
+# The browser version: build-web/ is a folder to serve with any static web server.
+web:
+	@bash tools/build-web
+
+# The browser version in headless Chromium, typed at like a user would.
+web-test: web
+	@bash tools/ensure-deps browser-test
+	@node --test tests/web/browser.test.mjs
+
 clean:
-	rm -rf $(BUILD_DIR) $(WINDOWS_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(WINDOWS_BUILD_DIR) build-wasm build-web

@@ -1,6 +1,6 @@
 # Cross-building for 64-bit ARM Linux with Debian's g++-aarch64-linux-gnu against the arm64
-# libraries of the distribution itself (multiarch: /usr/lib/aarch64-linux-gnu, the terminfo library
-# and GoogleTest among them). The programs built run on this machine under qemu-user with the
+# libraries of the distribution itself (multiarch: /usr/lib/aarch64-linux-gnu, GoogleTest among
+# them). The programs built run on this machine under qemu-user with the
 # arm64 C library of the distribution (tools/cross-test-aarch64 does it all).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
