@@ -1,20 +1,45 @@
 # The two commands a user needs: `make run` and `make test`. `make build` leaves build/vortanex.
+# Each command first checks for the Debian packages it needs (tools/ensure-deps).
+#   make install [PREFIX=/usr/local] [DESTDIR=]   installs the program, its manual and its docs
+#   make deb                                      builds the Debian package in build-deb/deb/
+#   make bench                                    builds and runs the benchmarks
+# CMAKE_OPTIONS adds options to the configure step (CI: -DVORTANEX_WERROR=ON).
 BUILD_DIR := build
+DEB_BUILD_DIR := build-deb
+PREFIX ?= /usr/local
+CMAKE_OPTIONS ?=
+configure = cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_OPTIONS)
 
-.PHONY: build run test deps clean
+.PHONY: build run test bench install deb deps clean
 
 deps:
-	@bash tools/ensure-deps
+	@bash tools/ensure-deps build
 
 build: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BUILD_DIR)
+	@$(configure) >/dev/null
+	@cmake --build $(BUILD_DIR) --target vortanex
 
 run: build
 	@./$(BUILD_DIR)/vortanex
 
-test: build
+test:
+	@bash tools/ensure-deps test
+	@$(configure) -DVORTANEX_TESTS=ON -DVORTANEX_BENCHMARKS=ON >/dev/null
+	@cmake --build $(BUILD_DIR)
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j 2
+
+bench:
+	@bash tools/ensure-deps bench
+	@$(configure) -DVORTANEX_BENCHMARKS=ON >/dev/null
+	@cmake --build $(BUILD_DIR) --target vortanex_bench
+	@./$(BUILD_DIR)/vortanex_bench
+
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+deb:
+	@bash tools/ensure-deps deb
+	@bash tools/build-deb $(DEB_BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -9,9 +9,9 @@
 #include <array>
 #include <cstdint>
 
-#include "console/extended.hpp"
+#include "numeric/extended.hpp"
 #include "console/line_printer.hpp"
-#include "console/soft_extended.hpp"
+#include "numeric/soft_extended.hpp"
 #include "design/antenna_design.hpp"
 #include "report/format_using.hpp"
 #include "report/listing.hpp"
@@ -41,7 +41,7 @@ class TakingPort : public PrinterPort {
 };
 
 void design_and_listing(benchmark::State& state) {
-  DesignInputs inputs{1296, 20, ReportDestination::printer};
+  DesignInputs inputs{1296, 20};
   TakingPort port;
   LinePrinter printer(port);
   for (auto _ : state) {
@@ -57,7 +57,7 @@ BENCHMARK(design_and_listing);
 // The numbers of one listing alone: its 36 values in the field shapes of their lines, without
 // the fixed text around them and without the printer.
 void design_and_listing_fields(benchmark::State& state) {
-  DesignInputs inputs{1296, 20, ReportDestination::printer};
+  DesignInputs inputs{1296, 20};
   for (auto _ : state) {
     benchmark::DoNotOptimize(inputs);
     const AntennaDesign design = compute_design(inputs);
@@ -85,7 +85,7 @@ void design_and_listing_fields(benchmark::State& state) {
 BENCHMARK(design_and_listing_fields);
 
 void design_only(benchmark::State& state) {
-  DesignInputs inputs{1296, 20, ReportDestination::printer};
+  DesignInputs inputs{1296, 20};
   for (auto _ : state) {
     benchmark::DoNotOptimize(inputs);
     AntennaDesign design = compute_design(inputs);

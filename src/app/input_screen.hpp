@@ -8,6 +8,9 @@
 
 namespace vortanex {
 
+// Where the report of a pass goes: the two screen pages or the printed listing.
+enum class ReportDestination { screen, printer };
+
 void show_title_screen(TextScreen& screen);
 // The accepted frequency in MHz, or nothing when the user asks to quit.
 std::optional<double> ask_frequency(TextScreen& screen, Keyboard& keyboard);

@@ -17,13 +17,13 @@ int run_program(TextScreen& screen, Keyboard& keyboard, LinePrinter& printer) {
     DesignInputs inputs;
     inputs.frequency_mhz = *frequency;
     inputs.element_count = ask_element_count(screen, keyboard);
-    inputs.destination = ask_destination(screen, keyboard);
+    const ReportDestination destination = ask_destination(screen, keyboard);
 
     screen.clear_view();
     screen.set_colour(15);
     const AntennaDesign design = compute_design(inputs);
 
-    if (inputs.destination == ReportDestination::screen) {
+    if (destination == ReportDestination::screen) {
       if (show_screen_report(screen, keyboard, inputs, design) == ReportOutcome::quit) {
         return quit_status;
       }

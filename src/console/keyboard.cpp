@@ -39,6 +39,14 @@ enum class KeyRole {
 // two that an enhanced keyboard puts on keys without a character.
 bool is_dropped_character(std::uint8_t code) { return code == 253 || code == 224 || code == 240; }
 
+// The enhanced keyboard marks the keys of its separate cursor block with the character code 224:
+// they act as the same keys with code 0. Only 224 typed as a character (no scan code) is dropped.
+std::optional<KeyPress> take_pc_key(KeySource& keys) {
+  std::optional<KeyPress> key = keys.take_key();
+  if (key && key->character == 224 && key->scan != 0) key->character = 0;
+  return key;
+}
+
 constexpr std::array<KeyRole, 32> control_roles = [] {
   std::array<KeyRole, 32> roles{};
   roles.fill(KeyRole::text);  // Ctrl-A, Ctrl-D, Ctrl-O... show as their glyphs
@@ -167,7 +175,7 @@ class LineEditor {
       screen_.set_cursor_mark(insert_mode_ ? CursorMark::half_block : CursorMark::underline);
       screen_.present();
       keys_.wait_for_key(std::nullopt);
-      std::optional<KeyPress> key = keys_.take_key();
+      std::optional<KeyPress> key = take_pc_key(keys_);
       if (key) {
         screen_.set_cursor_mark(CursorMark::hidden);
         return *key;
@@ -180,7 +188,7 @@ class LineEditor {
   bool gather_group(KeyPress first, KeyPress& ending_key) {
     Text group(1, static_cast<char>(first.character));
     bool ended_by_key = false;
-    while (std::optional<KeyPress> next = keys_.take_key()) {
+    while (std::optional<KeyPress> next = take_pc_key(keys_)) {
       if (next->character != 0 && is_dropped_character(next->character)) continue;
       if (role_of(*next) != KeyRole::text || group.size() == type_ahead_group_size) {
         ending_key = *next;
@@ -346,7 +354,7 @@ Text Keyboard::read_line(const Text& prompt) {
 }
 
 Text Keyboard::poll_key() {
-  const std::optional<KeyPress> key = keys_.take_key();
+  const std::optional<KeyPress> key = take_pc_key(keys_);
   if (!key) return {};
   if (key->character != 0) {
     if (is_dropped_character(key->character)) return {};

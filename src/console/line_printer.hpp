@@ -43,7 +43,6 @@ class LinePrinter {
   void end_line();
 
   bool is_open() const { return is_open_; }
-  std::uint8_t width() const { return width_; }
   std::uint8_t column() const { return column_; }
 
  private:

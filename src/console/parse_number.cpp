@@ -1,8 +1,8 @@
 #include <cstdint>
 
-#include "console/extended.hpp"
+#include "numeric/extended.hpp"
 #include "console/fatal_error.hpp"
-#include "console/powers_of_ten.hpp"
+#include "numeric/powers_of_ten.hpp"
 #include "console/text_services.hpp"
 
 namespace vortanex {

@@ -1,6 +1,6 @@
 #include "design/antenna_design.hpp"
 
-#include "console/extended.hpp"
+#include "numeric/extended.hpp"
 
 namespace vortanex {
 namespace {

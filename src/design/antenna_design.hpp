@@ -1,14 +1,11 @@
 #pragma once
-// The user's answers for one pass, and the dimensions computed from them.
+// The user's figures for one pass, and the dimensions computed from them.
 
 namespace vortanex {
-
-enum class ReportDestination { screen, printer };
 
 struct DesignInputs {
   double frequency_mhz = 0;   // 130 to 2500
   double element_count = 0;   // a whole number, 6 to 99
-  ReportDestination destination = ReportDestination::screen;
 };
 
 // All lengths in inches.

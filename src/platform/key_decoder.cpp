@@ -1,6 +1,8 @@
 #include "platform/key_decoder.hpp"
 
 #include <array>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/cp437.hpp"
@@ -72,6 +74,123 @@ const std::vector<NumberedKey>& numbered_keys() {
 
 std::string csi(const std::string& body) { return std::string{escape, '['} + body; }
 std::string ss3(const std::string& body) { return std::string{escape, 'O'} + body; }
+
+// Every key with scan codes of its own, for the Alt form of a key that came as a sequence.
+std::vector<ScanForms> all_scan_forms() {
+  std::vector<ScanForms> forms = {up, down, right, left, home, end, insert, delete_key, page_up, page_down};
+  for (int number = 1; number <= 12; ++number) forms.push_back(function_key(number));
+  return forms;
+}
+
+// The PC's Alt pair for a key typed as this ASCII code (US layout: Alt-Shift-1 is Alt-1). Alt with
+// the space bar is the space; codes with no Alt pair on the PC are nothing.
+std::optional<KeyPress> alt_of_character(std::uint8_t code) {
+  constexpr std::string_view letters = "qwertyuiopasdfghjklzxcvbnm";
+  constexpr std::array<int, 26> letter_scans = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,
+                                                33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50};
+  // The top row 1 to = (Alt-1 is 120 ... Alt-= is 131), plain and shifted.
+  constexpr std::string_view top_row = "1234567890-=";
+  constexpr std::string_view top_row_shifted = "!@#$%^&*()_+";
+  struct Punctuation {
+    char plain, shifted;
+    int scan;
+  };
+  constexpr std::array<Punctuation, 9> punctuation = {{{'`', '~', 41}, {'[', '{', 26}, {']', '}', 27},
+                                                       {';', ':', 39}, {'\'', '"', 40}, {'\\', '|', 43},
+                                                       {',', '<', 51}, {'.', '>', 52}, {'/', '?', 53}}};
+  const char c = static_cast<char>(code);
+  if (c >= 'A' && c <= 'Z') return alt_of_character(static_cast<std::uint8_t>(c - 'A' + 'a'));
+  if (const auto at = letters.find(c); at != std::string_view::npos) return scan_key(letter_scans[at]);
+  if (const auto at = top_row.find(c); at != std::string_view::npos) return scan_key(120 + static_cast<int>(at));
+  if (const auto at = top_row_shifted.find(c); at != std::string_view::npos) {
+    return scan_key(120 + static_cast<int>(at));
+  }
+  for (const auto& key : punctuation) {
+    if (c == key.plain || c == key.shifted) return scan_key(key.scan);
+  }
+  switch (code) {
+    case ' ': return character_key(' ');
+    case 8: case 127: return scan_key(14);  // Backspace
+    case 9: return scan_key(165);            // Tab
+    case 13: return scan_key(28);            // Enter
+    case 27: return scan_key(1);             // Esc
+    case 0: return scan_key(121);            // Ctrl-2 (Ctrl-Space)
+    case 28: return scan_key(43);            // Ctrl-backslash
+    case 29: return scan_key(27);            // Ctrl-]
+    case 30: return scan_key(125);           // Ctrl-^ (Ctrl-6)
+    case 31: return scan_key(130);           // Ctrl-_ (Ctrl-minus)
+    default: break;
+  }
+  if (code >= 1 && code <= 26) return alt_of_character(static_cast<std::uint8_t>('a' + code - 1));
+  return std::nullopt;
+}
+
+// Alt with a key that arrived as a sequence of its own (ESC ESC [ A is Alt-Up).
+std::optional<KeyPress> with_alt(KeyPress key) {
+  if (key.character != 0) return alt_of_character(key.character);
+  if (key.scan == 15) return scan_key(165);  // Alt-Shift-Tab is Alt-Tab
+  for (const auto& forms : all_scan_forms()) {
+    if (key.scan == forms.plain || key.scan == forms.shift || key.scan == forms.ctrl || key.scan == forms.alt) {
+      return scan_key(forms.alt);
+    }
+  }
+  return key;
+}
+
+// The key of xterm's modifier forms for ordinary keys (ESC [ 27 ; m ; code ~ and ESC [ code ; m u):
+// `code` is the key's Unicode character, `modifier` 1 + Shift 1 + Alt 2 + Ctrl 4.
+std::optional<KeyPress> modified_character(std::uint32_t code, int modifier) {
+  const int bits = modifier - 1;
+  if (bits & 2) return code < 128 ? alt_of_character(static_cast<std::uint8_t>(code)) : std::nullopt;
+  if (bits & 4) {
+    if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z')) return character_key(code & 0x1Fu);
+    switch (code) {
+      case '@': case ' ': case '2': return scan_key(3);
+      case '[': return character_key(27);
+      case '\\': return character_key(28);
+      case ']': return character_key(29);
+      case '^': case '6': return character_key(30);
+      case '_': case '-': return character_key(31);
+      case 13: return character_key(10);             // Ctrl-Enter
+      case 8: case 127: return character_key(127);   // Ctrl-Backspace
+      case 9: return scan_key(148);                  // Ctrl-Tab
+      default: break;
+    }
+  }
+  if (code == 9 && (bits & 1)) return scan_key(15);  // Shift-Tab
+  if (code == 127) return character_key(8);          // Backspace
+  if (code < 128) return character_key(static_cast<int>(code));
+  const auto glyph = unicode_to_cp437(static_cast<char32_t>(code));
+  if (!glyph) return std::nullopt;
+  return character_key(*glyph);
+}
+
+// The numbers of a control sequence's parameters (ESC [ 1 ; 5 R gives 1 and 5); a parameter's
+// sub-parameters after ":" are left out. Nothing when they are not plain numbers.
+std::optional<std::vector<std::uint32_t>> parameters_of(std::string_view text) {
+  std::vector<std::uint32_t> numbers(1, 0);
+  bool in_sub_parameter = false;
+  for (char c : text) {
+    if (c == ';') {
+      numbers.push_back(0);
+      in_sub_parameter = false;
+    } else if (c == ':') {
+      in_sub_parameter = true;
+    } else if (c >= '0' && c <= '9') {
+      if (in_sub_parameter) continue;
+      if (numbers.back() > 0x10FFFF) return std::nullopt;
+      numbers.back() = numbers.back() * 10 + static_cast<std::uint32_t>(c - '0');
+    } else {
+      return std::nullopt;
+    }
+  }
+  return numbers;
+}
+
+// The strings a terminal sends (OSC, DCS, APC, PM, SOS) begin with ESC and one of these.
+bool starts_a_string(char second) {
+  return second == ']' || second == 'P' || second == '_' || second == '^' || second == 'X';
+}
 
 }  // namespace
 
@@ -159,19 +278,6 @@ std::vector<KeySequence> common_key_sequences() {
   add(csi("Z"), scan_key(15));          // Shift-Tab
   add(ss3("M"), character_key(13));     // keypad Enter in application mode
 
-  // Alt with a letter or a top-row key: ESC, then the key.
-  constexpr std::string_view letters = "qwertyuiopasdfghjklzxcvbnm";
-  constexpr std::array<int, 26> letter_scans = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,
-                                                33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50};
-  for (std::size_t index = 0; index < letters.size(); ++index) {
-    const char letter = letters[index];
-    add(std::string{escape, letter}, scan_key(letter_scans[index]));
-    add(std::string{escape, static_cast<char>(letter - 'a' + 'A')}, scan_key(letter_scans[index]));
-  }
-  constexpr std::string_view top_row = "1234567890-=";
-  for (std::size_t index = 0; index < top_row.size(); ++index) {
-    add(std::string{escape, top_row[index]}, scan_key(120 + static_cast<int>(index)));
-  }
   return sequences;
 }
 
@@ -214,64 +320,143 @@ void KeyDecoder::clear() {
   keys_.clear();
 }
 
+void KeyDecoder::expect_cursor_report(bool expected) {
+  cursor_report_expected_ = expected;
+  cursor_report_.reset();
+}
+
+std::optional<CursorReport> KeyDecoder::take_cursor_report() {
+  std::optional<CursorReport> report = cursor_report_;
+  cursor_report_.reset();
+  return report;
+}
+
 void KeyDecoder::decode(bool settle) {
   while (!pending_.empty()) {
     const auto byte = static_cast<std::uint8_t>(pending_[0]);
     Step step;
     if (byte == static_cast<std::uint8_t>(escape)) {
-      step = decode_escape(settle);
+      step = decode_escape(pending_, settle);
     } else if (byte >= 0x80) {
-      step = decode_utf8(settle);
+      step = decode_utf8(pending_, settle);
     } else if (byte == erase_character_ || byte == 8) {
-      step = {false, 1, character_key(8)};
+      step = {false, 1, character_key(8), std::nullopt};
     } else if (byte == 0) {
-      step = {false, 1, scan_key(3)};  // Ctrl-2 / Ctrl-Space
+      step = {false, 1, scan_key(3), std::nullopt};  // Ctrl-2 / Ctrl-Space
     } else {
-      step = {false, 1, character_key(byte)};
+      step = {false, 1, character_key(byte), std::nullopt};
     }
     if (step.needs_more) return;
     pending_.erase(0, step.length);
     if (step.key) keys_.push_back(*step.key);
+    if (step.report && cursor_report_expected_) {
+      cursor_report_ = step.report;
+      cursor_report_expected_ = false;
+    }
   }
 }
 
-KeyDecoder::Step KeyDecoder::decode_escape(bool settle) const {
-  const KeySequence* longest = nullptr;
-  bool may_grow = false;
+KeyDecoder::TableMatch KeyDecoder::match_table(std::string_view input) const {
+  TableMatch match;
   for (const auto& sequence : sequences_) {
-    if (sequence.bytes.size() <= pending_.size()) {
-      if (pending_.compare(0, sequence.bytes.size(), sequence.bytes) == 0 &&
-          (longest == nullptr || sequence.bytes.size() > longest->bytes.size())) {
-        longest = &sequence;
+    if (sequence.bytes.size() <= input.size()) {
+      if (input.compare(0, sequence.bytes.size(), sequence.bytes) == 0 &&
+          (match.longest == nullptr || sequence.bytes.size() > match.longest->bytes.size())) {
+        match.longest = &sequence;
       }
-    } else if (sequence.bytes.compare(0, pending_.size(), pending_) == 0) {
-      may_grow = true;
+    } else if (sequence.bytes.compare(0, input.size(), input) == 0) {
+      match.may_grow = true;
     }
   }
-  if (may_grow && !settle) return {true, 0, std::nullopt};
-  if (longest != nullptr) return {false, longest->bytes.size(), longest->key};
-  if (pending_.size() == 1) return {false, 1, character_key(27)};
-
-  const auto second = static_cast<std::uint8_t>(pending_[1]);
-  if (second == '[') {
-    // An unknown control sequence is dropped whole: parameters and intermediates, then a final byte.
-    for (std::size_t index = 2; index < pending_.size(); ++index) {
-      const auto byte = static_cast<std::uint8_t>(pending_[index]);
-      if (byte >= 0x40 && byte <= 0x7E) return {false, index + 1, std::nullopt};
-      if (byte < 0x20 || byte > 0x3F) return {false, index, std::nullopt};  // malformed
-    }
-    if (!settle) return {true, 0, std::nullopt};
-    return {false, pending_.size(), std::nullopt};
-  }
-  if (second == 'O' && pending_.size() >= 3) return {false, 3, std::nullopt};
-  // Alt with a key that has no PC code of its own.
-  if (second >= 0x20 && second <= 0x7E) return {false, 2, std::nullopt};
-  // ESC followed by a control code or a character: the Esc key, then that key.
-  return {false, 1, character_key(27)};
+  return match;
 }
 
-KeyDecoder::Step KeyDecoder::decode_utf8(bool settle) const {
-  const auto lead = static_cast<std::uint8_t>(pending_[0]);
+KeyDecoder::Step KeyDecoder::decode_escape(std::string_view input, bool settle) const {
+  const bool control_sequence = input.size() >= 2 && input[1] == '[';
+  // An awaited cursor report goes before the key it may look like.
+  if (control_sequence && cursor_report_expected_) {
+    const Step step = decode_control_sequence(input, settle);
+    if (step.needs_more || step.report) return step;
+  }
+  const TableMatch match = match_table(input);
+  if (match.may_grow && !settle) return {true, 0, std::nullopt, std::nullopt};
+  if (match.longest != nullptr) return {false, match.longest->bytes.size(), match.longest->key, std::nullopt};
+  if (input.size() == 1) return {false, 1, character_key(27), std::nullopt};
+
+  const char second = input[1];
+  if (control_sequence) return decode_control_sequence(input, settle);
+  if (starts_a_string(second)) return decode_string(input, settle);
+  if (second == 'O' && input.size() > 2) return {false, 3, std::nullopt, std::nullopt};  // unknown SS3 key
+  if (second == escape) {
+    // Alt with a key that sends a sequence of its own (ESC ESC [ A); otherwise Alt-Esc.
+    const TableMatch inner = match_table(input.substr(1));
+    if (inner.may_grow && !settle) return {true, 0, std::nullopt, std::nullopt};
+    if (inner.longest != nullptr) {
+      return {false, 1 + inner.longest->bytes.size(), with_alt(inner.longest->key), std::nullopt};
+    }
+  }
+  // Alt with one key: ESC, then the key, within the escape timeout.
+  const auto key = static_cast<std::uint8_t>(second);
+  if (key >= 0x80) {
+    const Step character = decode_utf8(input.substr(1), settle);
+    if (character.needs_more) return character;
+    return {false, 1 + character.length, std::nullopt, std::nullopt};  // no Alt pair on the PC
+  }
+  return {false, 2, alt_of_character(key), std::nullopt};
+}
+
+KeyDecoder::Step KeyDecoder::decode_control_sequence(std::string_view input, bool settle) {
+  constexpr Step wait{true, 0, std::nullopt, std::nullopt};
+  if (input.size() > 2 && input[2] == 'M') {
+    // A mouse report of the oldest form: ESC [ M and three codes (each may be UTF-8).
+    std::size_t end = 3;
+    for (int code = 0; code < 3; ++code) {
+      if (end >= input.size()) return settle ? Step{false, input.size(), std::nullopt, std::nullopt} : wait;
+      const auto byte = static_cast<std::uint8_t>(input[end]);
+      end += (byte >= 0xC2 && byte <= 0xDF) ? 2 : 1;
+    }
+    if (end > input.size()) return settle ? Step{false, input.size(), std::nullopt, std::nullopt} : wait;
+    return {false, end, std::nullopt, std::nullopt};
+  }
+  // Parameters and intermediates, then a final byte; an unknown sequence is dropped whole.
+  for (std::size_t index = 2; index < input.size(); ++index) {
+    const auto byte = static_cast<std::uint8_t>(input[index]);
+    if (byte < 0x20 || byte > 0x7E) return {false, index, std::nullopt, std::nullopt};  // malformed
+    if (byte < 0x40) continue;
+    Step step{false, index + 1, std::nullopt, std::nullopt};
+    const auto numbers = parameters_of(input.substr(2, index - 2));
+    if (!numbers) return step;
+    if (byte == 'R' && numbers->size() == 2) {
+      step.report = CursorReport{static_cast<int>((*numbers)[0]), static_cast<int>((*numbers)[1])};
+    } else if (byte == '~' && numbers->size() == 3 && (*numbers)[0] == 27) {
+      step.key = modified_character((*numbers)[2], static_cast<int>((*numbers)[1]));
+    } else if (byte == 'u' && numbers->size() <= 2) {
+      step.key = modified_character((*numbers)[0], numbers->size() == 2 ? static_cast<int>((*numbers)[1]) : 1);
+    }
+    return step;
+  }
+  if (!settle) return wait;
+  if (input.size() == 2) return {false, 2, alt_of_character('['), std::nullopt};  // Alt-[ on its own
+  return {false, input.size(), std::nullopt, std::nullopt};
+}
+
+KeyDecoder::Step KeyDecoder::decode_string(std::string_view input, bool settle) {
+  // Up to BEL or the string terminator ESC \; any other ESC cuts the string short and begins anew.
+  for (std::size_t index = 2; index < input.size(); ++index) {
+    if (input[index] == '\a') return {false, index + 1, std::nullopt, std::nullopt};
+    if (input[index] != escape) continue;
+    if (index + 1 == input.size()) break;
+    if (input[index + 1] == '\\') return {false, index + 2, std::nullopt, std::nullopt};
+    return {false, index, std::nullopt, std::nullopt};
+  }
+  if (!settle) return {true, 0, std::nullopt, std::nullopt};
+  // Nothing after ESC ] within the timeout: Alt with the key. A string cut short is dropped.
+  if (input.size() == 2) return {false, 2, alt_of_character(static_cast<std::uint8_t>(input[1])), std::nullopt};
+  return {false, input.size(), std::nullopt, std::nullopt};
+}
+
+KeyDecoder::Step KeyDecoder::decode_utf8(std::string_view input, bool settle) {
+  const auto lead = static_cast<std::uint8_t>(input[0]);
   std::size_t length = 0;
   char32_t value = 0;
   if (lead >= 0xC2 && lead <= 0xDF) {
@@ -284,23 +469,23 @@ KeyDecoder::Step KeyDecoder::decode_utf8(bool settle) const {
     length = 4;
     value = lead & 0x07u;
   } else {
-    return {false, 1, std::nullopt};  // not the start of a character
+    return {false, 1, std::nullopt, std::nullopt};  // not the start of a character
   }
   for (std::size_t index = 1; index < length; ++index) {
-    if (index >= pending_.size()) {
-      if (!settle) return {true, 0, std::nullopt};
-      return {false, index, std::nullopt};  // cut short
+    if (index >= input.size()) {
+      if (!settle) return {true, 0, std::nullopt, std::nullopt};
+      return {false, index, std::nullopt, std::nullopt};  // cut short
     }
-    const auto byte = static_cast<std::uint8_t>(pending_[index]);
-    if ((byte & 0xC0u) != 0x80u) return {false, index, std::nullopt};
+    const auto byte = static_cast<std::uint8_t>(input[index]);
+    if ((byte & 0xC0u) != 0x80u) return {false, index, std::nullopt, std::nullopt};
     value = (value << 6) | (byte & 0x3Fu);
   }
   const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
   const bool invalid = overlong || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF;
-  if (invalid) return {false, length, std::nullopt};
+  if (invalid) return {false, length, std::nullopt, std::nullopt};
   const auto code = unicode_to_cp437(value);
-  if (!code) return {false, length, std::nullopt};  // no such glyph on the PC
-  return {false, length, character_key(*code)};
+  if (!code) return {false, length, std::nullopt, std::nullopt};  // no such glyph on the PC
+  return {false, length, character_key(*code), std::nullopt};
 }
 
 }  // namespace vortanex::platform

@@ -35,9 +35,16 @@ struct KeyCapabilityName {
 std::vector<KeyCapabilityName> terminfo_key_capability_names();
 
 // What terminals send whether or not their terminfo says so: the xterm forms (normal and
-// application cursor keys, the modifier form ESC [ 1 ; 5 D), the Linux console forms, and Alt with
-// a letter or a top-row key as ESC then the key.
+// application cursor keys, the modifier form ESC [ 1 ; 5 D) and the Linux console forms. Alt with
+// a key (ESC, then the key) needs no table: the decoder gives every such key its Alt pair.
 std::vector<KeySequence> common_key_sequences();
+
+// A cursor-position report (ESC [ row ; column R), 1-based.
+struct CursorReport {
+  int row = 0;
+  int column = 0;
+  friend bool operator==(const CursorReport&, const CursorReport&) = default;
+};
 
 class KeyDecoder {
  public:
@@ -55,21 +62,37 @@ class KeyDecoder {
   std::optional<KeyClock::time_point> settle_time() const;
   void clear();
 
+  // The terminal has been asked where its cursor is: the next report is kept for
+  // take_cursor_report(), even one that reads like a key (ESC [ 1 ; 5 R is also Ctrl-F3). Reports
+  // nobody asked for are dropped, as are mouse reports and the terminal's strings (OSC, DCS, APC).
+  void expect_cursor_report(bool expected = true);
+  std::optional<CursorReport> take_cursor_report();
+
  private:
   struct Step {
     bool needs_more = false;
     std::size_t length = 0;
     std::optional<KeyPress> key;
+    std::optional<CursorReport> report;
+  };
+  struct TableMatch {
+    const KeySequence* longest = nullptr;
+    bool may_grow = false;
   };
   void decode(bool settle);
-  Step decode_escape(bool settle) const;
-  Step decode_utf8(bool settle) const;
+  TableMatch match_table(std::string_view input) const;
+  Step decode_escape(std::string_view input, bool settle) const;
+  static Step decode_control_sequence(std::string_view input, bool settle);
+  static Step decode_string(std::string_view input, bool settle);
+  static Step decode_utf8(std::string_view input, bool settle);
 
   std::vector<KeySequence> sequences_;
   std::uint8_t erase_character_;
   std::string pending_;
   KeyClock::time_point last_arrival_{};
   std::deque<KeyPress> keys_;
+  bool cursor_report_expected_ = false;
+  std::optional<CursorReport> cursor_report_;
 };
 
 }  // namespace vortanex::platform

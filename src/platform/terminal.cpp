@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include "platform/controlling_terminal.hpp"
 #include "platform/cp437.hpp"
 #include "platform/terminfo.hpp"
 
@@ -19,30 +21,10 @@ namespace vortanex::platform {
 namespace {
 
 constexpr std::chrono::milliseconds fatal_report_pause{300};
-
-TerminalCapabilities capabilities_from_terminfo() {
-  TerminalCapabilities caps;
-  caps.move_cursor = [](int row, int column) { return terminfo::with_parameters("cup", row, column); };
-  if (!terminfo::raw_string_capability("setaf").empty()) {
-    caps.set_foreground = [](int colour) { return terminfo::with_parameters("setaf", colour); };
-  }
-  if (!terminfo::raw_string_capability("Ss").empty()) {
-    caps.set_cursor_style = [](int style) { return terminfo::with_parameters("Ss", style); };
-  }
-  caps.reset_cursor_style = terminfo::string_capability("Se");
-  caps.clear_screen = terminfo::string_capability("clear");
-  caps.reset_attributes = terminfo::string_capability("sgr0");
-  caps.bold = terminfo::string_capability("bold");
-  caps.hide_cursor = terminfo::string_capability("civis");
-  caps.show_cursor = terminfo::string_capability("cnorm");
-  caps.very_visible_cursor = terminfo::string_capability("cvvis");
-  caps.bell = terminfo::string_capability("bel");
-  caps.auto_margins_off = terminfo::string_capability("rmam");
-  caps.auto_margins_on = terminfo::string_capability("smam");
-  caps.colour_count = std::max(0, terminfo::number_capability("colors"));
-  caps.last_column_wraps_at_once = terminfo::flag_capability("am") && !terminfo::flag_capability("xenl");
-  return caps;
-}
+// How long giving the terminal back may wait for output that does not move (flow stopped).
+constexpr std::chrono::milliseconds hand_back_limit{500};
+// How long a terminal without a window size has to answer where its cursor is.
+constexpr std::chrono::milliseconds cursor_report_timeout{250};
 
 std::vector<KeySequence> key_sequences_from_terminfo() {
   std::vector<KeySequence> sequences;
@@ -64,11 +46,22 @@ termios raw_modes_of(termios modes) {
   return modes;
 }
 
-// /dev/tty has a device number of its own, so the controlling terminal is told by its session.
-bool is_controlling_terminal(int fd) {
-  if (!isatty(fd)) return false;
-  const pid_t session = tcgetsid(fd);
-  return session >= 0 && session == getsid(0);
+// A closed standard descriptor would be taken by the next open (the terminal, a printer) and
+// the report written there: a read-only placeholder keeps it failing as a closed one does.
+void occupy_closed_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int placeholder = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      if (placeholder >= 0 && placeholder != fd) ::close(placeholder);
+    }
+  }
+}
+
+bool set_modes(int fd, const termios& modes) {
+  int result = 0;
+  while ((result = tcsetattr(fd, TCSANOW, &modes)) != 0 && errno == EINTR) {
+  }
+  return result == 0;
 }
 
 int milliseconds_until(KeyClock::time_point when, KeyClock::time_point now) {
@@ -77,8 +70,7 @@ int milliseconds_until(KeyClock::time_point when, KeyClock::time_point now) {
   return wait > 1'000'000 ? 1'000'000 : static_cast<int>(wait);
 }
 
-}  // namespace
-
+// The one-line message shown while the terminal is smaller than the grid.
 std::string size_message(int rows, int columns) {
   std::string message = "Please enlarge the terminal to " + std::to_string(screen_columns) + " x " +
                         std::to_string(screen_rows) + " (it is " + std::to_string(columns) + " x " +
@@ -88,8 +80,26 @@ std::string size_message(int rows, int columns) {
   return message;
 }
 
+}  // namespace
+
+WindowSize size_without_window_size(std::optional<CursorReport> far_corner, const char* lines,
+                                    const char* columns) {
+  if (far_corner && far_corner->row > 0 && far_corner->column > 0) return {far_corner->row, far_corner->column};
+  auto count_in = [](const char* text, int otherwise) {
+    if (text == nullptr || *text == '\0') return otherwise;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value <= 0 || value > 9999) return otherwise;
+    return static_cast<int>(value);
+  };
+  return {count_in(lines, screen_rows), count_in(columns, screen_columns)};
+}
+
 std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
-  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  occupy_closed_standard_descriptors();
+  // Non-blocking: no write waits where a signal could not cut it short.
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     error_message = std::string("no terminal to run in (/dev/tty: ") + std::strerror(errno) +
                     "); start it from a terminal window";
@@ -107,8 +117,8 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
     ::close(fd);
     return nullptr;
   }
-  TerminalCapabilities caps = capabilities_from_terminfo();
-  if (caps.move_cursor(0, 0).empty() || caps.clear_screen.empty()) {
+  TerminalCapabilities caps = terminfo::display_capabilities();
+  if (!can_draw(caps)) {
     error_message = "the terminal type (TERM) cannot place the cursor or clear the screen; set TERM to "
                     "your terminal's type";
     ::close(fd);
@@ -123,24 +133,23 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
   KeyDecoder keys(key_sequences_from_terminfo(), erase == _POSIX_VDISABLE ? 127 : erase);
 
   std::unique_ptr<Terminal> terminal(new Terminal(fd, saved, std::move(caps), std::move(keys)));
-  const termios raw = raw_modes_of(saved);
-  int set_result = 0;
-  while ((set_result = tcsetattr(fd, TCSANOW, &raw)) != 0 && errno == EINTR) {
-  }
-  if (set_result != 0) {
+  if (!set_modes(fd, raw_modes_of(saved))) {
     error_message = std::string("cannot set the terminal's modes: ") + std::strerror(errno);
     terminal->restored_ = true;  // nothing was changed
     return nullptr;
   }
+  terminal->taken_ = true;
+  terminal->prepare_fault_restore();
   Terminal* self = terminal.get();
   terminal->exit_action_ = add_exit_action([self] { self->restore(); });
+  terminal->check_size();  // in raw mode: a terminal without a window size is asked for it
   return terminal;
 }
 
 Terminal::Terminal(int fd, const termios& saved_modes, TerminalCapabilities capabilities, KeyDecoder keys)
     : fd_(fd), saved_modes_(saved_modes), output_(std::move(capabilities)), keys_(std::move(keys)) {
   standard_output_is_terminal_ = is_controlling_terminal(STDOUT_FILENO);
-  check_size();
+  report_on_terminal_ = standard_output_is_terminal_;
 }
 
 Terminal::~Terminal() {
@@ -151,31 +160,80 @@ Terminal::~Terminal() {
 void Terminal::restore() {
   if (restored_) return;
   restored_ = true;
-  restoring_ = true;
   remove_exit_action(exit_action_);
+  if (taken_ && owns_terminal()) hand_back();
+}
+
+void Terminal::hand_back() {
+  disarm_fault_restore();
+  taken_ = false;
   std::optional<ScreenPosition> cursor;
   // After the fatal error report the terminal cursor stands after its text, where it belongs.
   if (last_grid_ && !too_small_ && !plain_output_started_) cursor = last_cursor_;
-  write_to(fd_, output_.hand_back(cursor));
-  // A signal arriving now must not cost the user the terminal's modes.
-  while (tcsetattr(fd_, TCSADRAIN, &saved_modes_) != 0 && errno == EINTR) {
-  }
-  restoring_ = false;
+  write_to_terminal_briefly(output_.hand_back(cursor));
+  // At once: output that is stopped must not hold the modes back.
+  set_modes(fd_, saved_modes_);
 }
 
-void Terminal::write_to(int fd, std::string_view bytes) {
+bool Terminal::owns_terminal() const {
+  const pid_t foreground = tcgetpgrp(fd_);
+  return foreground < 0 || foreground == getpgrp();
+}
+
+void Terminal::prepare_fault_restore() {
+  std::string bytes = output_.hand_back_sequence();
+  if (bytes == fault_restore_bytes_) return;
+  arm_fault_restore(fd_, saved_modes_, bytes);
+  fault_restore_bytes_ = std::move(bytes);
+}
+
+void Terminal::write_to_terminal(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EINTR) {
-      if (!restoring_) end_if_termination_pending();
-    } else {
-      // The terminal or the pipe is gone; its signal (SIGHUP, SIGPIPE) ends the run.
-      if (!restoring_) end_if_termination_pending();
-      return;
+      continue;
+    }
+    if (written < 0 && errno != EAGAIN && errno != EINTR) end_as_hung_up();  // EIO: it is gone
+    // The terminal takes no more for now (its output may be stopped): wait for room or a signal.
+    pollfd watched[2] = {{fd_, POLLOUT, 0}, {signal_wakeup_fd(), POLLIN, 0}};
+    if (::poll(watched, 2, -1) > 0 && watched[1].revents != 0) drain_signal_wakeups();
+    if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) end_as_hung_up();
+    end_if_termination_pending();
+    if (const int stop = take_stop_request()) {
+      suspend(stop);
+      return;  // the whole screen has been drawn anew
     }
   }
+}
+
+void Terminal::write_to_terminal_briefly(std::string_view bytes) {
+  const auto deadline = KeyClock::now() + hand_back_limit;
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    const auto now = KeyClock::now();
+    if ((written < 0 && errno != EAGAIN && errno != EINTR) || now >= deadline) return;
+    pollfd watched{fd_, POLLOUT, 0};
+    ::poll(&watched, 1, milliseconds_until(deadline, now));
+  }
+}
+
+bool Terminal::write_to_standard_output(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write_without_broken_pipe_signal(STDOUT_FILENO, text.data(), text.size());
+    if (written > 0) {
+      text.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      end_if_termination_pending();
+    } else {
+      return false;
+    }
+  }
+  return true;
 }
 
 void Terminal::check_size() {
@@ -184,63 +242,125 @@ void Terminal::check_size() {
     rows_ = size.ws_row;
     columns_ = size.ws_col;
   } else {
-    // A terminal that does not know its size: take the description's, or trust it is big enough.
-    const int rows = terminfo::number_capability("lines");
-    const int columns = terminfo::number_capability("cols");
-    rows_ = rows > 0 ? rows : screen_rows;
-    columns_ = columns > 0 ? columns : screen_columns;
+    if (!size_without_window_size_) {
+      size_without_window_size_ =
+          size_without_window_size(ask_cursor_at_far_corner(), std::getenv("LINES"), std::getenv("COLUMNS"));
+    }
+    rows_ = size_without_window_size_->rows;
+    columns_ = size_without_window_size_->columns;
   }
   too_small_ = rows_ < screen_rows || columns_ < screen_columns;
   output_.set_terminal_size(rows_, columns_);
 }
 
+std::optional<CursorReport> Terminal::ask_cursor_at_far_corner() {
+  const std::string ask = terminfo::string_capability("u7");
+  const std::string far_corner = terminfo::with_parameters("cup", 998, 998);
+  if (ask.empty() || far_corner.empty()) return std::nullopt;
+  keys_.expect_cursor_report();
+  // Where the cursor stood is kept (sc, rc) where the terminal can.
+  write_to_terminal(terminfo::string_capability("sc") + far_corner + ask + terminfo::string_capability("rc"));
+  const auto deadline = KeyClock::now() + cursor_report_timeout;
+  std::optional<CursorReport> report;
+  for (;;) {
+    end_if_termination_pending();
+    read_input();  // keys typed meanwhile stay in the decoder
+    report = keys_.take_cursor_report();
+    if (report || KeyClock::now() >= deadline) break;
+    wait_for_activity(deadline);
+  }
+  keys_.expect_cursor_report(false);  // a late answer is dropped like any unasked report
+  output_.forget_shown();             // the cursor may stand anywhere now
+  return report;
+}
+
 void Terminal::draw_current() {
   if (plain_output_started_) return;  // the fatal error report owns the terminal from there
+  draw_screen();
+}
+
+void Terminal::draw_screen() {
+  if (!taken_) return;  // given back while the process is stopped
   if (too_small_) {
     if (!size_message_shown_) {
-      write_to(fd_, output_.message_screen(size_message(rows_, columns_)));
+      write_to_terminal(output_.message_screen(size_message(rows_, columns_)));
       size_message_shown_ = true;
     }
+  } else if (last_grid_) {
+    write_to_terminal(output_.update(*last_grid_, last_cursor_, last_mark_));
+  }
+  prepare_fault_restore();
+}
+
+void Terminal::redraw_everything() {
+  check_size();
+  output_.forget_shown();
+  size_message_shown_ = false;
+  if (!plain_output_started_) {
+    draw_current();
     return;
   }
-  if (last_grid_) write_to(fd_, output_.update(*last_grid_, last_cursor_, last_mark_));
+  draw_screen();
+  write_to_terminal(output_.plain_output_at(plain_output_start_) + report_on_screen_);
 }
 
 void Terminal::service() {
-  end_if_termination_pending();
-  if (take_resize_notice()) {
-    check_size();
-    output_.forget_shown();
-    size_message_shown_ = false;
-    draw_current();
-  }
+  act_on_signals();
   read_input();
   keys_.advance(KeyClock::now());
 }
 
+void Terminal::act_on_signals() {
+  end_if_termination_pending();
+  if (const int stop = take_stop_request()) suspend(stop);
+  // A continue without a stop of ours (after SIGSTOP): another program may have used the
+  // terminal meanwhile.
+  if (take_continue_notice()) take_again();
+  if (take_resize_notice() && taken_) redraw_everything();
+}
+
+void Terminal::suspend(int stop_signal) {
+  // In the background nothing of ours is on the terminal to give back.
+  if (taken_ && owns_terminal()) hand_back();
+  stop_by_default_action(stop_signal);
+  take_continue_notice();
+  end_if_termination_pending();
+  take_again();
+}
+
+void Terminal::take_again() {
+  if (restored_) return;
+  // Continued in the background: stop as a background program that writes is stopped, until
+  // the shell brings us to the foreground.
+  if (!owns_terminal()) stop_by_default_action(SIGTTOU);
+  if (!owns_terminal()) {
+    taken_ = false;
+    return;
+  }
+  set_modes(fd_, raw_modes_of(saved_modes_));
+  taken_ = true;
+  input_signalled_ = false;  // what poll() said before the stop: the shell may have read it since
+  redraw_everything();
+  prepare_fault_restore();
+}
+
 void Terminal::read_input() {
+  // poll() said there was input: a read that then finds none means the terminal has hung up.
+  const bool input_signalled = std::exchange(input_signalled_, false);
   char buffer[256];
-  for (;;) {
+  bool got_input = false;
+  while (taken_) {
     const ssize_t count = ::read(fd_, buffer, sizeof buffer);
     if (count > 0) {
       keys_.feed(std::string_view(buffer, static_cast<std::size_t>(count)), KeyClock::now());
+      got_input = true;
       continue;
     }
-    if (count < 0 && errno == EINTR) {
-      end_if_termination_pending();
-      continue;
-    }
-    if (count < 0 && errno == EIO) terminal_lost();
+    if (count == 0 && input_signalled && !got_input) end_as_hung_up();
+    if (count < 0 && errno == EIO) end_as_hung_up();
+    // EINTR included: the next wait acts on the signal and tells afresh whether input waits.
     return;
   }
-}
-
-void Terminal::terminal_lost() {
-  // As if the terminal had hung up: the hangup signal's handling restores and ends the run.
-  std::raise(SIGHUP);
-  end_if_termination_pending();
-  restore();
-  throw RunEnded{1};  // the hangup signal is ignored (nohup): nobody is left to answer
 }
 
 void Terminal::wait_for_activity(std::optional<KeyClock::time_point> deadline) {
@@ -251,13 +371,14 @@ void Terminal::wait_for_activity(std::optional<KeyClock::time_point> deadline) {
     const int until_settled = milliseconds_until(*settle, now);
     timeout = timeout < 0 ? until_settled : std::min(timeout, until_settled);
   }
-  pollfd watched[2] = {{fd_, POLLIN, 0}, {signal_wakeup_fd(), POLLIN, 0}};
+  // Given back while stopped, the terminal is not ours to read: only a signal can wake us.
+  pollfd watched[2] = {{taken_ ? fd_ : -1, POLLIN, 0}, {signal_wakeup_fd(), POLLIN, 0}};
   const int ready = ::poll(watched, 2, timeout);
   if (ready < 0) return;  // EINTR: service() acts on the signal
   if (watched[1].revents != 0) drain_signal_wakeups();
-  if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (watched[0].revents & POLLIN) == 0) {
-    terminal_lost();
-  }
+  // Hung up, with or without POLLIN alongside.
+  if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) end_as_hung_up();
+  input_signalled_ = (watched[0].revents & POLLIN) != 0;
 }
 
 void Terminal::show(const Grid& grid, ScreenPosition cursor, CursorMark mark) {
@@ -267,7 +388,9 @@ void Terminal::show(const Grid& grid, ScreenPosition cursor, CursorMark mark) {
   draw_current();
 }
 
-void Terminal::bell() { write_to(fd_, output_.bell()); }
+void Terminal::bell() {
+  if (taken_) write_to_terminal(output_.bell());
+}
 
 std::optional<KeyPress> Terminal::take_key() {
   service();
@@ -288,22 +411,32 @@ bool Terminal::wait_for_key(std::optional<std::chrono::milliseconds> timeout) {
 
 void Terminal::discard_waiting_keys() {
   service();
-  tcflush(fd_, TCIFLUSH);
+  if (taken_) tcflush(fd_, TCIFLUSH);
   keys_.clear();
 }
 
 void Terminal::begin_plain_output() {
-  if (!standard_output_is_terminal_) return;
+  if (!report_on_terminal_) return;
   draw_current();
-  const ScreenPosition cursor = (last_grid_ && !too_small_) ? last_cursor_ : ScreenPosition{};
-  write_to(fd_, output_.plain_output_at(cursor));
+  start_plain_on_terminal();
+}
+
+void Terminal::start_plain_on_terminal() {
+  plain_output_start_ = (last_grid_ && !too_small_) ? last_cursor_ : ScreenPosition{};
   plain_output_started_ = true;
+  if (taken_) write_to_terminal(output_.plain_output_at(plain_output_start_));
 }
 
 void Terminal::write_plain(std::string_view text) {
-  if (!standard_output_is_terminal_) {
-    write_to(STDOUT_FILENO, text);
-    return;
+  report_text_ += text;
+  if (!report_on_terminal_) {
+    if (write_to_standard_output(text)) return;
+    // Standard output is gone (a closed pipe, a full disk, a closed descriptor): the report goes
+    // to the terminal, whole, so that it is not lost.
+    report_on_terminal_ = true;
+    draw_current();
+    start_plain_on_terminal();
+    text = report_text_;
   }
   // Raw mode sends line ends as they are, so the terminal needs its carriage return too.
   std::string shown;
@@ -317,15 +450,18 @@ void Terminal::write_plain(std::string_view text) {
       shown += cp437_to_utf8(code);
     }
   }
-  write_to(STDOUT_FILENO, shown);
+  report_on_screen_ += shown;
+  if (taken_) write_to_terminal(shown);
 }
 
-bool Terminal::is_interactive() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+bool Terminal::is_interactive() {
+  return is_controlling_terminal(STDIN_FILENO) && standard_output_is_terminal_;
+}
 
 void Terminal::pause_briefly() {
   const auto deadline = KeyClock::now() + fatal_report_pause;
   while (KeyClock::now() < deadline) {
-    end_if_termination_pending();
+    act_on_signals();
     pollfd watched{signal_wakeup_fd(), POLLIN, 0};
     if (::poll(&watched, 1, milliseconds_until(deadline, KeyClock::now())) > 0) drain_signal_wakeups();
   }

@@ -25,12 +25,23 @@ constexpr int default_cursor_style = 0;
 
 }  // namespace
 
+bool can_draw(const TerminalCapabilities& capabilities) {
+  return capabilities.move_cursor && !capabilities.move_cursor(0, 0).empty() &&
+         !capabilities.clear_screen.empty();
+}
+
 int terminal_colour_of(int pc_colour) {
   const int c = pc_colour & 0x0F;
   return (c & 0b1010) | ((c & 0b0001) << 2) | ((c & 0b0100) >> 2);
 }
 
-TerminalOutput::TerminalOutput(TerminalCapabilities capabilities) : caps_(std::move(capabilities)) {}
+TerminalOutput::TerminalOutput(TerminalCapabilities capabilities) : caps_(std::move(capabilities)) {
+  // A cursor that could not be shown again in its normal form is never hidden or changed.
+  if (caps_.show_cursor.empty()) {
+    caps_.hide_cursor.clear();
+    caps_.very_visible_cursor.clear();
+  }
+}
 
 void TerminalOutput::set_terminal_size(int rows, int columns) {
   terminal_rows_ = rows;
@@ -68,12 +79,13 @@ void TerminalOutput::move_to(std::string& out, int row, int column) {
 void TerminalOutput::use_colour(std::string& out, int pc_colour) {
   if (pen_colour_ == pc_colour) return;
   const int colour = terminal_colour_of(pc_colour);
-  if (caps_.colour_count >= 16) {
+  if (caps_.colour_count >= 16 && caps_.set_foreground) {
     out += caps_.set_foreground(colour);
   } else {
-    // Eight colours: the bright half is the dark colour in bold, and only sgr0 ends bold.
+    // Eight colours or none: the bright half is shown in bold, and only sgr0 ends bold (so a
+    // terminal without sgr0 gets no bold).
     out += caps_.reset_attributes;
-    if (colour >= 8) out += caps_.bold;
+    if (colour >= 8 && !caps_.reset_attributes.empty()) out += caps_.bold;
     if (caps_.colour_count >= 8 && caps_.set_foreground) out += caps_.set_foreground(colour & 7);
   }
   pen_colour_ = pc_colour;
@@ -172,14 +184,22 @@ std::string TerminalOutput::hand_back(std::optional<ScreenPosition> cursor) {
     terminal_cursor_.reset();
     move_to(out, cursor->row - 1, std::min(cursor->column, screen_columns) - 1);
   }
+  out += normal_cursor();
+  cursor_style_changed_ = false;
+  shown_mark_.reset();
+  return out;
+}
+
+std::string TerminalOutput::hand_back_sequence() const { return caps_.reset_attributes + normal_cursor(); }
+
+std::string TerminalOutput::normal_cursor() const {
+  std::string out;
   if (cursor_style_changed_) {
     out += caps_.reset_cursor_style.empty() && caps_.set_cursor_style
                ? caps_.set_cursor_style(default_cursor_style)
                : caps_.reset_cursor_style;
-    cursor_style_changed_ = false;
   }
   out += caps_.show_cursor;
-  shown_mark_.reset();
   return out;
 }
 

@@ -32,6 +32,10 @@ struct TerminalCapabilities {
   bool last_column_wraps_at_once = false;
 };
 
+// Whether the display can work with these: it must place the cursor and clear the screen. Every
+// other capability may be missing.
+bool can_draw(const TerminalCapabilities& capabilities);
+
 // The terminal colour of the same name as a PC text-palette colour: blue and red swap places.
 int terminal_colour_of(int pc_colour);
 
@@ -52,6 +56,8 @@ class TerminalOutput {
   // The bytes that hand the terminal back: normal attributes and the normal cursor, standing at
   // `cursor` if one is given.
   std::string hand_back(std::optional<ScreenPosition> cursor);
+  // What hand_back(std::nullopt) would send now: prepared for a fault, which cannot compute it.
+  std::string hand_back_sequence() const;
   // Plain attributes and the cursor at `cursor`, for text written past the screen model.
   std::string plain_output_at(ScreenPosition cursor);
 
@@ -60,6 +66,7 @@ class TerminalOutput {
   void use_colour(std::string& out, int pc_colour);
   void write_cell(std::string& out, int row, int column, const Cell& cell);
   void set_mark(std::string& out, CursorMark mark);
+  std::string normal_cursor() const;
 
   TerminalCapabilities caps_;
   int terminal_rows_ = screen_rows;

@@ -41,6 +41,11 @@ bool load(int fd, std::string& error_message) {
     error_message = "TERM is not set; set it to your terminal's type (e.g. TERM=xterm-256color)";
     return false;
   }
+  return load_type(type, fd, error_message);
+}
+
+bool load_type(const char* type, int fd, std::string& error_message) {
+  if (cur_term != nullptr) del_curterm(cur_term);
   int status = 0;
   if (setupterm(type, fd, &status) != OK) {
     if (status == -1) {

@@ -3,11 +3,18 @@
 // library's header defines macros with everyday names (bell, lines, columns...).
 #include <string>
 
+#include "platform/terminal_output.hpp"
+
 namespace vortanex::platform::terminfo {
 
 // Loads the description of $TERM for the terminal on `fd`; false with a message that says what
 // to do when there is none.
 bool load(int fd, std::string& error_message);
+// Loads the description of the terminal type `type` in place of the one loaded before.
+bool load_type(const char* type, int fd, std::string& error_message);
+
+// The display's escape sequences from the loaded description, each one only if it is there.
+TerminalCapabilities display_capabilities();
 
 // A string capability as it is to be sent (padding dropped); empty when the terminal lacks it.
 std::string string_capability(const char* name);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "report/decimal_form.hpp"
+#include "numeric/decimal_form.hpp"
 
 namespace vortanex {
 namespace {

@@ -1,11 +1,12 @@
 #include "report/listing.hpp"
 
+#include "report/dimension_lines.hpp"
 #include "report/format_using.hpp"
 
 namespace vortanex {
 
-// The listing's texts carry their own indentation and wording for paper; they resemble the
-// screen pages' lines but are not the same, so they are kept here on their own.
+// The lines of figures are page 1's, set at the listing's own indents; the boom line and the
+// notes keep the listing's own wording for paper.
 void print_listing(LinePrinter& printer, const DesignInputs& inputs, const AntennaDesign& design) {
   const auto line = [&printer](const Text& text) {
     printer.print_item(text);
@@ -14,50 +15,18 @@ void print_listing(LinePrinter& printer, const DesignInputs& inputs, const Anten
   const auto blank_line = [&line] { line(Text()); };
   // 79, not 80: a full 80 would make the printer's own line end follow it.
   const auto rule_line = [&line] { line(Text(79, '-')); };
-  // Millimetres are worked out from the inches as each line is formatted.
-  const auto dimension_line = [&line](UsingTemplate line_template, double inches) {
-    line(format_using(line_template, {inches, to_millimetres(inches)}));
-  };
-
   line("                         Loop Yagi Construction Details");
   blank_line();
   rule_line();
   blank_line();
-  line(format_using("        Designed operating frequency -- ####.### MHz", {inputs.frequency_mhz}));
-  line(format_using("        Total number of elements     -- ##", {inputs.element_count}));
+  for (const InputLine& input : input_lines) line("        " + input_line(input, inputs));
   blank_line();
   rule_line();
   blank_line();
-  dimension_line("   Circumference of Reflector ....... ##.## inches or ####.# mm",
-                 design.reflector_circumference);
-  dimension_line("   Circumference of Driven Element .. ##.## inches or ####.# mm",
-                 design.driven_element_circumference);
-  dimension_line("   Circumference of all Directors ... ##.## inches or ####.# mm",
-                 design.director_circumference);
-  dimension_line("   Screen to Reflector .............. ##.## inches or ####.# mm",
-                 design.screen_to_reflector);
-  dimension_line("   Reflector to Driven Element ...... ##.## inches or ####.# mm",
-                 design.reflector_to_driven_element);
-  dimension_line("   Driven Element to Director 1 ..... ##.## inches or ####.# mm",
-                 design.driven_element_to_director_1);
-  dimension_line("   Director 1 to Director 2 ......... ##.## inches or ####.# mm",
-                 design.director_1_to_director_2);
-  dimension_line("   Director 2 to Director 3 ......... ##.## inches or ####.# mm",
-                 design.director_2_to_director_3);
-  dimension_line("   Director 3 to Director 4 ......... ##.## inches or ####.# mm",
-                 design.director_3_to_director_4);
-  dimension_line("   All other Director spacing ....... ##.## inches or ####.# mm",
-                 design.other_director_spacing);
-  dimension_line("   Width of Screen Reflector ........ ##.## inches or ####.# mm",
-                 design.screen_width);
-  dimension_line("   Height of Screen Reflector ....... ##.## inches or ####.# mm",
-                 design.screen_height);
-  dimension_line(" Screen mounting hole centre is ##.## inches or ####.# mm from bottom of mesh",
-                 design.screen_hole_height);
-  dimension_line(" DE is an elipse ##.## inches or ###.# mm less in height than width",
-                 design.driven_element_ellipse);
-  dimension_line(" DE is spaced ##.## inches or ###.# mm above the boom on a metal spacer",
-                 design.driven_element_spacer);
+  for (const DimensionLine& dimension : dimension_lines) {
+    const Text indent = dimension.group == DimensionGroup::elements ? "   " : " ";
+    line(indent + dimension_line(dimension, design));
+  }
   line(format_using(" Boom length for ## elements is ####.## inches or #####.# mm ",
                     {inputs.element_count, design.boom_length, to_millimetres(design.boom_length)}));
   blank_line();

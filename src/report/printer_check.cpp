@@ -36,6 +36,17 @@ void send_page_length_setup(LinePrinter& printer) {
   printer.end_line();
 }
 
+void show_please_wait(TextScreen& screen) {
+  screen.clear_all();
+  screen.set_colour(10);
+  screen.draw_frame(1, 24, 1, 80);
+  screen.set_colour(11);
+  screen.print_centred(13, "P L E A S E   W A I T    W H I L E   P R I N T I N G");
+  // The listing makes no keyboard wait at which the screen would otherwise be shown, and a slow
+  // printer can take a while: show it now.
+  screen.present();
+}
+
 }  // namespace
 
 PrinterCheckOutcome check_printer(TextScreen& screen, Keyboard& keyboard, LinePrinter& printer) {
@@ -53,17 +64,6 @@ PrinterCheckOutcome check_printer(TextScreen& screen, Keyboard& keyboard, LinePr
   send_page_length_setup(printer);
   show_please_wait(screen);
   return PrinterCheckOutcome::go_ahead;
-}
-
-void show_please_wait(TextScreen& screen) {
-  screen.clear_all();
-  screen.set_colour(10);
-  screen.draw_frame(1, 24, 1, 80);
-  screen.set_colour(11);
-  screen.print_centred(13, "P L E A S E   W A I T    W H I L E   P R I N T I N G");
-  // The listing makes no keyboard wait at which the screen would otherwise be shown, and a slow
-  // printer can take a while: show it now.
-  screen.present();
 }
 
 }  // namespace vortanex

@@ -9,6 +9,5 @@ namespace vortanex {
 enum class PrinterCheckOutcome { go_ahead, gave_up };
 
 PrinterCheckOutcome check_printer(TextScreen& screen, Keyboard& keyboard, LinePrinter& printer);
-void show_please_wait(TextScreen& screen);
 
 }  // namespace vortanex

@@ -1,6 +1,9 @@
 #include "report/screen_report.hpp"
 
+#include <string>
+
 #include "console/text_services.hpp"
+#include "report/dimension_lines.hpp"
 #include "report/format_using.hpp"
 
 namespace vortanex {
@@ -14,22 +17,9 @@ constexpr int prompt_colour = 12;
 constexpr std::uint8_t left_junction = 204;
 constexpr std::uint8_t right_junction = 185;
 
-constexpr UsingTemplate frequency_template = "Designed operating frequency -- ####.### MHz";
-constexpr UsingTemplate element_count_template = "Total number of elements     -- ##";
-
 void write_line_at(TextScreen& screen, int row, int column, const Text& text) {
   screen.locate(row, column);
   screen.write_line(text);
-}
-
-void write_text_at(TextScreen& screen, int row, int column, const Text& text) {
-  screen.locate(row, column);
-  screen.write_text(text);
-}
-
-// The millimetres are worked out here, as the line is made, and never kept.
-Text dimension_line(UsingTemplate line_template, double inches) {
-  return format_using(line_template, {inches, to_millimetres(inches)});
 }
 
 // Where two frames share a row the later frame's corners stand there; the junctions join the
@@ -40,8 +30,19 @@ void draw_junctions(TextScreen& screen, int row) {
 }
 
 void write_design_inputs(TextScreen& screen, const DesignInputs& inputs) {
-  write_line_at(screen, 5, 6, format_using(frequency_template, {inputs.frequency_mhz}));
-  write_line_at(screen, 6, 6, format_using(element_count_template, {inputs.element_count}));
+  int row = 5;
+  for (const InputLine& line : input_lines) write_line_at(screen, row++, 6, input_line(line, inputs));
+}
+
+// The element lines from row 8 at column 9; below the frame's junction, the construction lines
+// from row 21 at column 3.
+void write_dimensions(TextScreen& screen, const AntennaDesign& design) {
+  ScreenPosition elements_at{8, 9};
+  ScreenPosition construction_at{21, 3};
+  for (const DimensionLine& line : dimension_lines) {
+    ScreenPosition& at = line.group == DimensionGroup::elements ? elements_at : construction_at;
+    write_line_at(screen, at.row++, at.column, dimension_line(line, design));
+  }
 }
 
 void write_prompt(TextScreen& screen, const Text& prompt) {
@@ -63,88 +64,37 @@ Text wait_for_page_choice(Keyboard& keyboard, const Text& flip_key) {
   }
 }
 
-}  // namespace
-
-void draw_page_1(TextScreen& screen, const DesignInputs& inputs, const AntennaDesign& design) {
+// The frames, the title with the page number and the design inputs. Page 1 splits its lower
+// panel at row 20, for the construction lines.
+void draw_page_head(TextScreen& screen, const DesignInputs& inputs, int page) {
   screen.clear_all();
   screen.set_colour(frame_colour);
   screen.draw_frame(1, 3, 1, 80);
   screen.draw_frame(4, 7, 1, 80);
-  screen.draw_frame(7, 20, 1, 80);
-  screen.draw_frame(20, 24, 1, 80);
+  if (page == 1) {
+    screen.draw_frame(7, 20, 1, 80);
+    screen.draw_frame(20, 24, 1, 80);
+  } else {
+    screen.draw_frame(7, 24, 1, 80);
+  }
   draw_junctions(screen, 7);
-  draw_junctions(screen, 20);
+  if (page == 1) draw_junctions(screen, 20);
 
   screen.set_colour(text_colour);
-  write_line_at(screen, 2, 26, "Loop Yagi Construction Details              PAGE 1");
+  write_line_at(screen, 2, 26,
+                "Loop Yagi Construction Details              PAGE " + std::to_string(page));
   write_design_inputs(screen, inputs);
+}
 
-  write_line_at(screen, 8, 9,
-                dimension_line("Circumference of Reflector ....... ##.## inches or ####.# mm",
-                               design.reflector_circumference));
-  write_line_at(screen, 9, 9,
-                dimension_line("Circumference of Driven Element .. ##.## inches or ####.# mm",
-                               design.driven_element_circumference));
-  write_line_at(screen, 10, 9,
-                dimension_line("Circumference of all Directors ... ##.## inches or ####.# mm",
-                               design.director_circumference));
-  write_line_at(screen, 11, 9,
-                dimension_line("Screen to Reflector .............. ##.## inches or ####.# mm",
-                               design.screen_to_reflector));
-  write_line_at(screen, 12, 9,
-                dimension_line("Reflector to Driven Element ...... ##.## inches or ####.# mm",
-                               design.reflector_to_driven_element));
-  write_line_at(screen, 13, 9,
-                dimension_line("Driven Element to Director 1 ..... ##.## inches or ####.# mm",
-                               design.driven_element_to_director_1));
-  write_line_at(screen, 14, 9,
-                dimension_line("Director 1 to Director 2 ......... ##.## inches or ####.# mm",
-                               design.director_1_to_director_2));
-  write_line_at(screen, 15, 9,
-                dimension_line("Director 2 to Director 3 ......... ##.## inches or ####.# mm",
-                               design.director_2_to_director_3));
-  write_line_at(screen, 16, 9,
-                dimension_line("Director 3 to Director 4 ......... ##.## inches or ####.# mm",
-                               design.director_3_to_director_4));
-  write_line_at(screen, 17, 9,
-                dimension_line("All other Director spacing ....... ##.## inches or ####.# mm",
-                               design.other_director_spacing));
-  write_line_at(screen, 18, 9,
-                dimension_line("Width of Screen Reflector ........ ##.## inches or ####.# mm",
-                               design.screen_width));
-  write_line_at(screen, 19, 9,
-                dimension_line("Height of Screen Reflector ....... ##.## inches or ####.# mm",
-                               design.screen_height));
-  write_line_at(
-      screen, 21, 3,
-      dimension_line(
-          "Screen mounting hole centre is ##.## inches or ####.# mm from bottom of mesh",
-          design.screen_hole_height));
-  write_line_at(
-      screen, 22, 3,
-      dimension_line("DE is an elipse ##.## inches or ###.# mm less in height than width",
-                     design.driven_element_ellipse));
-  write_text_at(
-      screen, 23, 3,
-      dimension_line("DE is spaced ##.## inches or ###.# mm above the boom on a metal spacer",
-                     design.driven_element_spacer));
+void draw_page_1(TextScreen& screen, const DesignInputs& inputs, const AntennaDesign& design) {
+  draw_page_head(screen, inputs, 1);
+  write_dimensions(screen, design);
 
   write_prompt(screen, "Press (2) for Page 2 of information, (R) to restart, or (Q) to quit");
 }
 
 void draw_page_2(TextScreen& screen, const DesignInputs& inputs, const AntennaDesign& design) {
-  screen.clear_all();
-  screen.set_colour(frame_colour);
-  screen.draw_frame(1, 3, 1, 80);
-  screen.draw_frame(4, 7, 1, 80);
-  screen.draw_frame(7, 24, 1, 80);
-  draw_junctions(screen, 7);
-
-  screen.locate(2, 26);
-  screen.set_colour(text_colour);
-  screen.write_line("Loop Yagi Construction Details              PAGE 2");
-  write_design_inputs(screen, inputs);
-
+  draw_page_head(screen, inputs, 2);
   write_line_at(screen, 8, 3,
                 format_using("* Boom length for ## elements is ####.## inches or #####.# mm.",
                              {inputs.element_count, design.boom_length,
@@ -167,6 +117,8 @@ void draw_page_2(TextScreen& screen, const DesignInputs& inputs, const AntennaDe
 
   write_prompt(screen, "Press (1) for Page 1 of information, (R) to restart, or (Q) to quit");
 }
+
+}  // namespace
 
 ReportOutcome show_screen_report(TextScreen& screen, Keyboard& keyboard,
                                  const DesignInputs& inputs, const AntennaDesign& design) {

@@ -10,7 +10,5 @@ enum class ReportOutcome { restart, quit };
 
 ReportOutcome show_screen_report(TextScreen& screen, Keyboard& keyboard,
                                  const DesignInputs& inputs, const AntennaDesign& design);
-void draw_page_1(TextScreen& screen, const DesignInputs& inputs, const AntennaDesign& design);
-void draw_page_2(TextScreen& screen, const DesignInputs& inputs, const AntennaDesign& design);
 
 }  // namespace vortanex

@@ -43,8 +43,6 @@
 #   wait_for_text TEXT [SECONDS]           Waits until TEXT appears anywhere on the screen.
 #   wait_for_row N TEXT [SECONDS]          Waits until row N equals TEXT (trailing blanks
 #                                          removed from the row).
-#   wait_for_screen_change [SECONDS]       Waits until the screen differs from the last capture
-#                                          made by a wait_for_* call.
 #   Every wait polls with a deadline (default 5 s, or $VX_TIMEOUT) and on failure prints what was
 #   expected and the screen as it was, then fails the test.
 #
@@ -52,12 +50,18 @@
 #   start_recording FILE         From now on, appends every byte the program writes to FILE.
 #   stop_recording               Stops it (waits until the recorder has written everything).
 #
+# Processor time
+#   assert_idle SECONDS WHAT     Fails unless the program, waiting (for WHAT, in the messages),
+#                                uses at most $VX_IDLE_LIMIT_US microseconds of processor time per
+#                                second over SECONDS whole seconds; prints the figure.
+#
 # Results
 #   fail MESSAGE                 Prints MESSAGE and the current screen, ends the test with 1.
 #   pass [MESSAGE]               Prints "PASS ..." and ends the test with 0.
 #   assert_equal EXPECTED ACTUAL MESSAGE   Fails with both values shown when they differ.
 #   assert_modes_restored [MESSAGE]        Fails unless `stty -a` after the program equals
 #                                          `stty -a` before it (the window size aside).
+#   assert_same_modes FILE1 FILE2 MESSAGE  The same for two files of `stty -a` output.
 
 set -u
 
@@ -67,6 +71,9 @@ VX_SOCKET="vortanex-$$-$RANDOM"
 VX_DIR=$(mktemp -d "${TMPDIR:-/tmp}/vortanex-e2e.XXXXXX")
 VX_SESSION=vx
 VX_LAST_SCREEN=
+# A waiting program sleeps in the kernel; 2 ms a second leaves room for a timed wake-up (the
+# printer check reads the status five times a second) and none for a loop that polls.
+VX_IDLE_LIMIT_US=2000
 export LC_ALL=C.UTF-8
 unset TMUX  # a developer's own tmux session has nothing to do with the test's
 
@@ -101,11 +108,14 @@ assert_equal() {
 
 assert_modes_restored() {
   [ -e "$VX_DIR/stty_after" ] || fail "${1:-terminal modes}: the program has not ended"
+  assert_same_modes "$VX_DIR/stty_before" "$VX_DIR/stty_after" "${1:-terminal modes}"
+}
+
+assert_same_modes() {
   local before after
-  before=$(sed 's/rows [0-9]*; columns [0-9]*;//' "$VX_DIR/stty_before")
-  after=$(sed 's/rows [0-9]*; columns [0-9]*;//' "$VX_DIR/stty_after")
-  [ "$before" = "$after" ] ||
-    fail "${1:-terminal modes} not restored:$(diff <(echo "$before") <(echo "$after"))"
+  before=$(sed 's/rows [0-9]*; columns [0-9]*;//' "$1")
+  after=$(sed 's/rows [0-9]*; columns [0-9]*;//' "$2")
+  [ "$before" = "$after" ] || fail "$3 not restored:$(diff <(echo "$before") <(echo "$after"))"
 }
 
 start_program() {
@@ -230,13 +240,26 @@ vx_row_is() {
   line=$(printf '%s\n' "$VX_LAST_SCREEN" | sed -n "${1}p")
   [ "${line%"${line##*[! ]}"}" = "$2" ]
 }
-vx_screen_differs() { [ "$VX_LAST_SCREEN" != "$1" ]; }
 
 wait_for_text() { vx_wait "text [$1]" "${2:-$VX_TIMEOUT}" vx_screen_has "$1"; }
 wait_for_row() { vx_wait "row $1 = [$2]" "${3:-$VX_TIMEOUT}" vx_row_is "$1" "$2"; }
-wait_for_screen_change() {
-  local before=$VX_LAST_SCREEN
-  vx_wait "a change of the screen" "${1:-$VX_TIMEOUT}" vx_screen_differs "$before"
+
+vx_run_time_ns() {
+  local run_time _
+  read -r run_time _ <"/proc/$1/schedstat"
+  echo "$run_time"
+}
+
+assert_idle() {
+  local seconds=$1 what=$2 pid before after used limit
+  pid=$(program_pid)
+  before=$(vx_run_time_ns "$pid")
+  sleep "$seconds"
+  after=$(vx_run_time_ns "$pid")
+  used=$(((after - before) / 1000))
+  limit=$((VX_IDLE_LIMIT_US * seconds))
+  echo "processor time while $what, over $seconds s: $used us (at most $limit us)"
+  [ "$used" -le "$limit" ] || fail "$what used $used us of processor time in $seconds s"
 }
 
 VX_RECORDING=

@@ -55,10 +55,6 @@ assert_equal 0 "$(press_until_exit x)" "exit status after the fatal error"
 # --- an idle question costs no processor time
 start_program
 wait_for_row 10 "    $freq_prompt"
-pid=$(program_pid)
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-before=$(ticks "$pid"); sleep 5; after=$(ticks "$pid")
-echo "processor time over 5 idle seconds: $((after - before)) ticks of $(getconf CLK_TCK) per second"
-[ $((after - before)) -le 1 ] || fail "the waiting program used $((after - before)) ticks in 5 s"
+assert_idle 5 "the frequency question waits"
 
 pass "dialogue"

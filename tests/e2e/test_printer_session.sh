@@ -44,14 +44,6 @@ expect_warning_screen() {
   wait_for_row 18 "║                PLEASE CORRECT THE PROBLEM or PRESS (Q) to QUIT               ║"
 }
 
-# Processor time of the program so far, in clock ticks (user + system).
-cpu_ticks() {
-  local fields
-  read -r -a fields <"/proc/$(program_pid)/stat"
-  # Fields 14 and 15; the command name (field 2) has no blanks here.
-  echo $((fields[13] + fields[14]))
-}
-
 size=$(stat -c %s "$listing")
 set_status 255  # paper out
 start_program -e "VORTANEX_LPT1=$printer" -e "VORTANEX_LPT1_STATUS=$status"
@@ -70,11 +62,7 @@ assert_equal 0 "$(printed_size)" "bytes sent after giving up"
 answer_questions 1296 20 p
 expect_warning_screen
 set_status 95  # busy
-before=$(cpu_ticks)
-sleep 3
-after=$(cpu_ticks)
-echo "processor time while the warning screen waited 3 s: $((after - before)) ticks of 1/$(getconf CLK_TCK) s"
-[ $((after - before)) -le 15 ] || fail "the warning screen's wait is busy: $((after - before)) ticks in 3 s"
+assert_idle 3 "the warning screen waits"
 expect_warning_screen
 assert_equal 0 "$(printed_size)" "bytes sent while not ready"
 set_status 223

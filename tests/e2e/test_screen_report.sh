@@ -52,8 +52,6 @@ wait_for_recorded() {
   done
 }
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-
 # The road of a typical use: 1296, 20, s; page 1 waits idle; 2; R; q at the frequency question.
 road() {
   start_program
@@ -62,10 +60,7 @@ road() {
   assert_equal "║       Circumference of Reflector .......  9.67 inches or  245.6 mm           ║" \
     "$(screen_row 8)" "the reflector circumference in inches and millimetres"
 
-  pid=$(program_pid)
-  before=$(ticks "$pid"); sleep 3; after=$(ticks "$pid")
-  echo "processor time over 3 s on page 1: $((after - before)) ticks of $(getconf CLK_TCK) per second"
-  [ $((after - before)) -le 1 ] || fail "the waiting page used $((after - before)) ticks in 3 s"
+  assert_idle 3 "page 1 waits"
   cursor_visible && fail "a cursor shows while the page waits"
 
   # A resize makes the terminal layer forget what it showed: page 1 is drawn again from a cleared

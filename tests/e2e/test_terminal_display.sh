@@ -10,12 +10,6 @@ write_calls() { # write system calls the program has made so far
   sed -n 's/^syscw: //p' "/proc/$1/io"
 }
 
-run_time_ns() { # processor time the program has used so far, in nanoseconds
-  local run_time _
-  read -r run_time _ <"/proc/$1/schedstat"
-  echo "$run_time"
-}
-
 for term in tmux-256color screen; do
   start_program -t "$term"
   wait_for_row 1 "$top"
@@ -46,10 +40,7 @@ for term in tmux-256color screen; do
     send_keys BSpace
     wait_for_row 10 "    Required frequency of operation in MHz ?"
 
-    before=$(run_time_ns "$pid")
-    sleep 2
-    after=$(run_time_ns "$pid")
-    [ $((after - before)) -lt 5000000 ] || fail "waiting for a key used $((after - before)) ns in 2 s"
+    assert_idle 2 "the question waits for a key"
   fi
 
   send_text "q"

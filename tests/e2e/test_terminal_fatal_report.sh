@@ -1,5 +1,6 @@
 # The fatal error report is plain console text: on the terminal it starts at the grid cursor and
-# waits for a key; with standard output redirected the file gets the text and nobody is asked.
+# waits for a key; with standard output redirected the file gets the text and nobody is asked;
+# with standard output gone the terminal gets it.
 . "$(dirname "$0")/lib.sh"
 
 report='^Overflow in module VORTANEX at address [0-9A-F]{4}:[0-9A-F]{4}$'
@@ -34,12 +35,18 @@ if [[ $VX_LAST_SCREEN == *"Hit any key"* ]] || [[ $(capture_screen) == *"Overflo
 fi
 end_session
 
-# A reader that has gone away: the report's write ends the program, and the terminal is restored.
-start_program -- sh -c '"$VORTANEX_BIN" | true'
-wait_for_text "$prompt"
-send_text "1e400"
-send_keys Enter
-wait_for_exit >/dev/null
-assert_modes_restored "terminal modes with standard output a closed pipe"
-cursor_visible || fail "cursor hidden with standard output a closed pipe"
-pass "fatal error report on the terminal, in a file and into a closed pipe"
+# Standard output gone (a reader that has gone away, a full device, a closed descriptor): the run
+# still ends with exit status 0, and the report comes to the terminal instead of being lost.
+for redirection in '| true' '>/dev/full' '>&-'; do
+  start_program -- bash -c 'set -o pipefail; "$VORTANEX_BIN" '"$redirection"
+  wait_for_text "$prompt"
+  send_text "1e400"
+  send_keys Enter
+  assert_equal 0 "$(wait_for_exit)" "exit status with standard output $redirection"
+  [[ $(screen_row 12) =~ $report ]] || fail "standard output $redirection: row 12 is not the report"
+  [[ $(capture_screen) != *"Hit any key"* ]] || fail "standard output $redirection: a key wait"
+  assert_modes_restored "terminal modes with standard output $redirection"
+  cursor_visible || fail "cursor hidden with standard output $redirection"
+  end_session
+done
+pass "fatal error report on the terminal, in a file, and with standard output gone"

@@ -1,11 +1,15 @@
-# A termination signal from outside restores the terminal (modes, cursor shown and standing where
-# the grid cursor is, the last screen visible), then ends the program by the signal's own action.
+# Every signal whose default action ends the process, sent from outside, restores the terminal
+# (modes, cursor shown and standing where the grid cursor is, the last screen visible), then ends
+# the program by the signal's own action, so the shell sees the usual status. The faults among
+# them (SEGV, BUS, FPE, ILL, TRAP, SYS, ABRT) are restored from within their handler.
 . "$(dirname "$0")/lib.sh"
 
-ulimit -c 0  # SIGQUIT's default action would leave a core file
+ulimit -c 0  # the default action of SIGQUIT and of the faults would leave a core file
 top="╔$(printf '═%.0s' $(seq 78))╗"
 
-for signal in TERM HUP INT QUIT; do
+signals=(TERM HUP INT QUIT PIPE USR1 USR2 ALRM VTALRM PROF IO PWR XCPU XFSZ STKFLT SYS ABRT SEGV BUS
+  FPE ILL TRAP RTMIN RTMIN+5 RTMAX)
+for signal in "${signals[@]}"; do
   start_program
   wait_for_text "Required frequency of operation in MHz ?"
   send_text "12"
@@ -20,4 +24,4 @@ for signal in TERM HUP INT QUIT; do
   assert_equal "    Required frequency of operation in MHz ? 12" "$(screen_row 10)" "SIG$signal: row 10"
   end_session
 done
-pass "SIGTERM, SIGHUP, SIGINT and SIGQUIT restore the terminal"
+pass "${#signals[@]} signals restore the terminal"

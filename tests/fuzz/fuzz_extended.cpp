@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "console/extended.hpp"
-#include "console/soft_extended.hpp"
+#include "numeric/extended.hpp"
+#include "numeric/soft_extended.hpp"
 #include "fuzz_input.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -27,15 +27,12 @@ struct Outcome {
   }
 };
 
-Outcome outcome_of(SoftExtended value) {
+// Only a NaN is unequal to itself; the infinities are the only values equal to theirs.
+template <typename Type>
+Outcome outcome_of(Type value) {
   if (!(value == value)) return {2, {}};
-  if (value == SoftExtended(HUGE_VAL) || value == SoftExtended(-HUGE_VAL)) return {1, {value < SoftExtended(0.0), 0, 0}};
-  return {0, value.parts()};
-}
-
-Outcome outcome_of(HardwareExtended value) {
-  if (std::isnan(value.raw())) return {2, {}};
-  if (std::isinf(value.raw())) return {1, {value.raw() < 0, 0, 0}};
+  const Type infinity(HUGE_VAL);
+  if (value == infinity || value == -infinity) return {1, {value < Type(), 0, 0}};
   return {0, value.parts()};
 }
 
@@ -100,9 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint64_t whole = input.bits64() >> input.between(0, 63);
         soft[target] = SoftExtended::from_uint64(whole);
         hard[target] = HardwareExtended::from_uint64(whole);
-        soft[a] = SoftExtended::from_int64(static_cast<std::int64_t>(whole));
-        hard[a] = HardwareExtended::from_int64(static_cast<std::int64_t>(whole));
-        what = "from integers";
+        what = "from_uint64";
         break;
       }
       case 3: soft[target] = soft[a] + soft[b]; hard[target] = hard[a] + hard[b]; what = "+"; break;

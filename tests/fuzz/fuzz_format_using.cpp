@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzz_input.hpp"
-#include "report/decimal_form.hpp"
+#include "numeric/decimal_form.hpp"
 #include "report/format_using.hpp"
 
 namespace vortanex::fuzzing {

@@ -107,6 +107,29 @@ INSTANTIATE_TEST_SUITE_P(
         DecodingCase{"Alt-1", "\x1b" "1", scan(120)},
         DecodingCase{"Alt-0", "\x1b" "0", scan(129)},
         DecodingCase{"Alt-=", "\x1b=", scan(131)},
+        DecodingCase{"Alt-Backspace", "\x1b\x7f", scan(14)},
+        DecodingCase{"Alt-Backspace as Ctrl-H", "\x1b\x08", scan(14)},
+        DecodingCase{"Alt-Enter", "\x1b\r", scan(28)},
+        DecodingCase{"Alt-Tab", "\x1b\t", scan(165)},
+        DecodingCase{"Alt-Esc", "\x1b\x1b", scan(1)},
+        DecodingCase{"Alt-Up, rxvt", "\x1b\x1b[A", scan(152)},
+        DecodingCase{"Alt-F5, rxvt", "\x1b\x1b[15~", scan(108)},
+        DecodingCase{"Alt-comma", "\x1b,", scan(51)},
+        DecodingCase{"Alt-left-bracket after the timeout", "\x1b[", scan(26)},
+        DecodingCase{"Alt-right-bracket after the timeout", "\x1b]", scan(27)},
+        DecodingCase{"Alt-Shift-P after the timeout", "\x1bP", scan(25)},
+        DecodingCase{"Alt-Shift-1 is Alt-1", "\x1b!", scan(120)},
+        DecodingCase{"Alt-backquote", "\x1b`", scan(41)},
+        DecodingCase{"Alt-Space is the space", "\x1b ", character(' ')},
+        DecodingCase{"Alt-Ctrl-A is Alt-A", "\x1b\x01", scan(30)},
+        DecodingCase{"Alt-Enter, xterm modifyOtherKeys", "\x1b[27;3;13~", scan(28)},
+        DecodingCase{"Alt-Backspace, CSI u", "\x1b[127;3u", scan(14)},
+        DecodingCase{"Alt-Shift-A, CSI u", "\x1b[65;4u", scan(30)},
+        DecodingCase{"Ctrl-Enter, xterm modifyOtherKeys", "\x1b[27;5;13~", character(10)},
+        DecodingCase{"Ctrl-A, CSI u", "\x1b[97;5u", character(1)},
+        DecodingCase{"Shift-Tab, CSI u", "\x1b[9;2u", scan(15)},
+        DecodingCase{"a, CSI u", "\x1b[97u", character('a')},
+        DecodingCase{"a-umlaut, CSI u", "\x1b[228u", character(132)},
         DecodingCase{"Esc", "\x1b", character(27)},
         DecodingCase{"Enter", "\r", character(13)},
         DecodingCase{"Ctrl-J", "\n", character(10)},
@@ -128,15 +151,72 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KeyDecoder, DropsWhatThePcKeyboardCannotType) {
   EXPECT_TRUE(keys_of("\xe2\x82\xac").empty());        // the euro sign: no such glyph
   EXPECT_TRUE(keys_of("\x1b[200~").empty());            // an unknown control sequence
-  EXPECT_TRUE(keys_of("\x1b,").empty());                // Alt with a key that has no PC code
+  EXPECT_TRUE(keys_of("\x1b\xc3\xa4").empty());         // Alt with a key that has no PC pair
   EXPECT_TRUE(keys_of("\xff\xc3").empty());             // broken UTF-8
   EXPECT_EQ(keys_of("\x1b[99;9Xz"), std::vector<KeyPress>{character('z')});  // and goes on after
 }
 
+// What the terminal sends on its own is dropped whole, and the key after it still counts.
+TEST(KeyDecoder, TerminalRepliesAndMouseReportsAreNeverTyped) {
+  const std::pair<const char*, std::string> replies[] = {
+      {"title (OSC, BEL)", "\x1b]0;title\a"},
+      {"colour (OSC, ST)", "\x1b]11;rgb:0000/0000/0000\x1b\\"},
+      {"settings (DCS)", "\x1bP1$r0m\x1b\\"},
+      {"graphics (APC)", "\x1b_Gi=1;OK\x1b\\"},
+      {"mouse, X10", "\x1b[M !!"},
+      {"mouse, X10 with UTF-8 codes", "\x1b[M \xc4\x80!"},
+      {"mouse, SGR press", "\x1b[<0;12;5M"},
+      {"mouse, SGR release", "\x1b[<0;12;5m"},
+      {"mouse, urxvt", "\x1b[32;12;5M"},
+      {"cursor position nobody asked for", "\x1b[24;80R"},
+      {"focus", "\x1b[I"},
+  };
+  for (const auto& [name, bytes] : replies) {
+    EXPECT_EQ(keys_of(bytes + "z"), std::vector<KeyPress>{character('z')}) << name;
+    // Byte by byte, as a slow line brings it.
+    KeyDecoder decoder = decoder_with();
+    for (std::size_t index = 0; index < bytes.size(); ++index) {
+      decoder.feed(bytes.substr(index, 1), start + std::chrono::milliseconds(index));
+    }
+    decoder.feed("z", start + std::chrono::milliseconds(bytes.size()));
+    decoder.advance(start + 1s);
+    EXPECT_EQ(decoder.take_key(), character('z')) << name;
+    EXPECT_FALSE(decoder.has_key()) << name;
+  }
+  // A string that never ends within the timeout is dropped; an ESC inside it begins anew.
+  EXPECT_TRUE(keys_of("\x1b]0;cut short").empty());
+  EXPECT_EQ(keys_of("\x1b]0;title\x1b[A"), std::vector<KeyPress>{scan(72)});
+}
+
+TEST(KeyDecoder, AltPrefixWithinTheTimeoutGivesTheAltPair) {
+  KeyDecoder decoder = decoder_with();
+  decoder.feed("\x1b", start);
+  decoder.feed("\x7f", start + 30ms);
+  EXPECT_EQ(decoder.take_key(), scan(14));  // Alt-Backspace, not Esc and Backspace
+  decoder.feed("\x1b", start + 100ms);
+  decoder.feed("\r", start + 150ms);  // too late: Esc, then Enter
+  EXPECT_EQ(decoder.take_key(), character(27));
+  EXPECT_EQ(decoder.take_key(), character(13));
+}
+
+TEST(KeyDecoder, AnAwaitedCursorReportIsKeptAndNotTyped) {
+  KeyDecoder decoder = decoder_with();
+  decoder.expect_cursor_report();
+  decoder.feed("x\x1b[1;5Ry", start);  // also reads as Ctrl-F3
+  EXPECT_EQ(decoder.take_cursor_report(), (CursorReport{1, 5}));
+  EXPECT_EQ(decoder.take_key(), character('x'));
+  EXPECT_EQ(decoder.take_key(), character('y'));
+  EXPECT_FALSE(decoder.has_key());
+  // Only the one that was asked for: the next is the key it reads as.
+  decoder.feed("\x1b[1;5R", start);
+  EXPECT_FALSE(decoder.take_cursor_report().has_value());
+  EXPECT_EQ(decoder.take_key(), scan(96));
+}
+
 TEST(KeyDecoder, KeepsTheOrderOfKeysTypedTogether) {
-  EXPECT_EQ(keys_of("ab\x1b[Ac\x1b\r"),
+  EXPECT_EQ(keys_of("ab\x1b[Ac\r\x1b"),
             (std::vector<KeyPress>{character('a'), character('b'), scan(72), character('c'),
-                                   character(27), character(13)}));
+                                   character(13), character(27)}));
 }
 
 TEST(KeyDecoder, LoneEscapeBecomesTheEscKeyAfterFiftyMilliseconds) {
@@ -178,10 +258,10 @@ TEST(KeyDecoder, CharacterSplitAcrossReadsIsJoined) {
 }
 
 TEST(KeyDecoder, TheTerminalsOwnSequencesComeFirst) {
-  // The Linux console's terminfo says Shift-Tab is ESC Tab; elsewhere that is Esc, then Tab.
+  // The Linux console's terminfo says Shift-Tab is ESC Tab; elsewhere that is Alt-Tab.
   KeyDecoder linux_console = decoder_with({{"\x1b\t", scan(15)}});
   EXPECT_EQ(keys_of(linux_console, "\x1b\t"), std::vector<KeyPress>{scan(15)});
-  EXPECT_EQ(keys_of("\x1b\t"), (std::vector<KeyPress>{character(27), character(9)}));
+  EXPECT_EQ(keys_of("\x1b\t"), std::vector<KeyPress>{scan(165)});
   KeyDecoder odd_terminal = decoder_with({{"\x1b[11~", scan(75)}});
   EXPECT_EQ(keys_of(odd_terminal, "\x1b[11~"), std::vector<KeyPress>{scan(75)});
 }

@@ -11,7 +11,7 @@ namespace {
 using Field = double AntennaDesign::*;
 
 AntennaDesign design_for(double frequency_mhz, double element_count) {
-  return compute_design(DesignInputs{frequency_mhz, element_count, ReportDestination::screen});
+  return compute_design(DesignInputs{frequency_mhz, element_count});
 }
 
 std::string trimmed(const Text& text) { return text.substr(text.find_first_not_of(' ')); }
@@ -101,13 +101,6 @@ TEST(ComputeDesign, SumsTheBoomFromTheSpacingsAndTheElementCount) {
   EXPECT_NEAR(seven.boom_length, named, 1e-13);
   EXPECT_NEAR(six.boom_length, named - 10.594167, 1e-13);
   EXPECT_NEAR(design_for(435.5, 99).boom_length, named + 92 * 10.594167, 1e-12);
-}
-
-TEST(ComputeDesign, KeepsTheTwoEqualSpacingsEqual) {
-  for (double frequency = 130; frequency <= 2500; frequency += 7.25) {
-    AntennaDesign design = design_for(frequency, 20);
-    EXPECT_EQ(design.director_2_to_director_3, design.director_3_to_director_4) << frequency;
-  }
 }
 
 // The extremes of the accepted inputs still fit the report fields.

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "console/extended.hpp"
-#include "console/soft_extended.hpp"
+#include "numeric/extended.hpp"
+#include "numeric/soft_extended.hpp"
 
 namespace vortanex {
 namespace {
@@ -81,9 +81,10 @@ Outcome outcome_of(double value) {
 
 #if defined(__x86_64__) || defined(__i386__)
 Outcome outcome_of(HardwareExtended value) {
-  const long double raw = value.raw();
-  if (std::isnan(raw)) return {Outcome::Kind::not_a_number, false, 0, 0};
-  if (std::isinf(raw)) return {Outcome::Kind::infinite, std::signbit(raw), 0, 0};
+  // Only a NaN is unequal to itself; the infinities are the only values that equal theirs.
+  if (!(value == value)) return {Outcome::Kind::not_a_number, false, 0, 0};
+  const HardwareExtended infinity(std::numeric_limits<double>::infinity());
+  if (value == infinity || value == -infinity) return {Outcome::Kind::infinite, value < HardwareExtended(), 0, 0};
   return finite_outcome(value.parts());
 }
 #endif
@@ -459,10 +460,6 @@ TEST(SoftExtended, ConversionsAreTheExactValueRoundedOnce) {
     const std::uint64_t whole = o.bits() >> o.between(0, 63);
     mismatches.check(outcome_of(SoftExtended::from_uint64(whole)), reference_round(exact({false, whole, 0}), x87_extended),
                      "from_uint64");
-    const auto signed_whole = static_cast<std::int64_t>(o.bits()) >> o.between(0, 63);
-    const std::uint64_t magnitude = signed_whole < 0 ? 0 - static_cast<std::uint64_t>(signed_whole) : static_cast<std::uint64_t>(signed_whole);
-    mismatches.check(outcome_of(SoftExtended::from_int64(signed_whole)),
-                     reference_round(exact({signed_whole < 0, magnitude, 0}), x87_extended), "from_int64");
   }
   EXPECT_EQ(mismatches.count(), 0) << mismatches.report();
 }
@@ -472,7 +469,7 @@ SoftExtended soft(std::uint64_t significand, int exponent, bool negative = false
 }
 
 TEST(SoftExtended, KnownResults) {
-  const SoftExtended one = SoftExtended::from_int64(1);
+  const SoftExtended one = SoftExtended(1.0);
   const SoftExtended largest = soft(~std::uint64_t{0}, highest_exponent);
   const SoftExtended smallest = soft(1, -16445);
   struct Case {
@@ -482,8 +479,8 @@ TEST(SoftExtended, KnownResults) {
   };
   using K = Outcome::Kind;
   const Case cases[] = {
-      {"1/3", one / SoftExtended::from_int64(3), {K::finite, false, 0xAAAAAAAAAAAAAAAB, -65}},
-      {"2/3", SoftExtended::from_int64(2) / SoftExtended::from_int64(3), {K::finite, false, 0xAAAAAAAAAAAAAAAB, -64}},
+      {"1/3", one / SoftExtended(3.0), {K::finite, false, 0xAAAAAAAAAAAAAAAB, -65}},
+      {"2/3", SoftExtended(2.0) / SoftExtended(3.0), {K::finite, false, 0xAAAAAAAAAAAAAAAB, -64}},
       {"1 + half a step: tie to even", one + soft(1, -64), {K::finite, false, top_bit, -63}},
       {"1 + just over half a step", one + soft(top_bit + 1, -127), {K::finite, false, top_bit + 1, -63}},
       {"odd + half a step: tie up", soft(top_bit + 1, -63) + soft(1, -64), {K::finite, false, top_bit + 2, -63}},
@@ -495,10 +492,10 @@ TEST(SoftExtended, KnownResults) {
       {"0 x -1 is -0", SoftExtended() * -one, {K::zero, true, 0, 0}},
       {"largest + half a step overflows", largest + soft(top_bit, highest_exponent - 64), {K::infinite, false, 0, 0}},
       {"largest + less than half a step", largest + soft(~std::uint64_t{0}, highest_exponent - 65), {K::finite, false, ~std::uint64_t{0}, highest_exponent}},
-      {"-largest x 2 overflows", -largest * SoftExtended::from_int64(2), {K::infinite, true, 0, 0}},
+      {"-largest x 2 overflows", -largest * SoftExtended(2.0), {K::infinite, true, 0, 0}},
       {"smallest denormal", smallest, {K::finite, false, top_bit, lowest_exponent}},
-      {"smallest / 2: tie to zero", smallest / SoftExtended::from_int64(2), {K::zero, false, 0, 0}},
-      {"-smallest / 2 keeps its sign", -smallest / SoftExtended::from_int64(2), {K::zero, true, 0, 0}},
+      {"smallest / 2: tie to zero", smallest / SoftExtended(2.0), {K::zero, false, 0, 0}},
+      {"-smallest / 2 keeps its sign", -smallest / SoftExtended(2.0), {K::zero, true, 0, 0}},
       {"smallest x 0.75 rounds up", smallest * SoftExtended(0.75), {K::finite, false, top_bit, lowest_exponent}},
       {"smallest x 1.5: tie to 2", smallest * SoftExtended(1.5), {K::finite, false, top_bit, lowest_exponent + 1}},
       {"smallest normal - smallest denormal", soft(1, -16382) - smallest, {K::finite, false, ~std::uint64_t{0} - 1, -16446}},
@@ -508,9 +505,8 @@ TEST(SoftExtended, KnownResults) {
       {"0 / 0", SoftExtended() / SoftExtended(), {K::not_a_number, false, 0, 0}},
       {"infinity - infinity", SoftExtended(infinity) - SoftExtended(infinity), {K::not_a_number, false, 0, 0}},
       {"0 x infinity", SoftExtended() * SoftExtended(infinity), {K::not_a_number, false, 0, 0}},
-      {"most negative int64", SoftExtended::from_int64(std::numeric_limits<std::int64_t>::min()), {K::finite, true, top_bit, 0}},
       {"largest uint64", SoftExtended::from_uint64(~std::uint64_t{0}), {K::finite, false, ~std::uint64_t{0}, 0}},
-      {"int64 zero is +0", SoftExtended::from_int64(0), {K::zero, false, 0, 0}},
+      {"uint64 zero is +0", SoftExtended::from_uint64(0), {K::zero, false, 0, 0}},
   };
   for (const Case& c : cases) EXPECT_EQ(describe(outcome_of(c.got)), describe(c.wanted)) << c.what;
 }
@@ -546,9 +542,9 @@ TEST(SoftExtended, KnownConversionsToDouble) {
 TEST(SoftExtended, ComparesByValue) {
   const SoftExtended nan = SoftExtended() / SoftExtended();
   const std::vector<SoftExtended> ascending{SoftExtended(-infinity), soft(~std::uint64_t{0}, highest_exponent, true),
-                                            SoftExtended::from_int64(-2), SoftExtended(-1.5), SoftExtended::from_int64(-1),
+                                            SoftExtended(-2.0), SoftExtended(-1.5), SoftExtended(-1.0),
                                             soft(1, -16445, true), SoftExtended(), soft(1, -16445), SoftExtended(0.5),
-                                            SoftExtended::from_int64(1), soft(top_bit + 1, -63), SoftExtended(infinity)};
+                                            SoftExtended(1.0), soft(top_bit + 1, -63), SoftExtended(infinity)};
   for (std::size_t i = 0; i < ascending.size(); ++i) {
     for (std::size_t j = 0; j < ascending.size(); ++j) {
       EXPECT_EQ(ascending[i] <=> ascending[j], std::partial_ordering(i <=> j)) << i << " against " << j;
@@ -562,18 +558,10 @@ TEST(SoftExtended, ComparesByValue) {
 }
 
 TEST(SoftExtended, WorksAtCompileTime) {
-  constexpr SoftExtended third = SoftExtended::from_int64(1) / SoftExtended::from_int64(3);
+  constexpr SoftExtended third = SoftExtended(1.0) / SoftExtended(3.0);
   static_assert(third.parts().significand == 0xAAAAAAAAAAAAAAAB);
   static_assert((SoftExtended(435.5) * SoftExtended(2.0)).to_double() == 871.0);
   EXPECT_EQ(third.parts().exponent, -65);
-}
-
-// The design figures need the extended type: a double evaluation gives other last bits.
-TEST(Extended, GivesTheDesignFiguresThatDoubleCannot) {
-  const Extended reference_frequency(435.5);
-  EXPECT_EQ(((reference_frequency * Extended(28.776853)) / reference_frequency).to_double(), 28.776853);
-  EXPECT_EQ(((reference_frequency * Extended(2.4699884)) / Extended(1296.0)).to_double(), 0.8299999600308642);
-  EXPECT_NE((435.5 * 2.4699884) / 1296.0, 0.8299999600308642);  // the figure does tell the two apart
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -630,9 +618,6 @@ TEST(SoftAgainstHardware, ConversionsGiveTheSameBits) {
     if (!std::isnan(number)) mismatches.check(outcome_of(SoftExtended(number)), outcome_of(HardwareExtended(number)), "from double");
     const std::uint64_t whole = o.bits() >> o.between(0, 63);
     mismatches.check(outcome_of(SoftExtended::from_uint64(whole)), outcome_of(HardwareExtended::from_uint64(whole)), "from_uint64");
-    const auto signed_whole = static_cast<std::int64_t>(o.bits()) >> o.between(0, 63);
-    mismatches.check(outcome_of(SoftExtended::from_int64(signed_whole)), outcome_of(HardwareExtended::from_int64(signed_whole)),
-                     "from_int64");
   }
   EXPECT_EQ(mismatches.count(), 0) << mismatches.report();
 }

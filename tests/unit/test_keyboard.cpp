@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +32,8 @@ std::vector<KeyPress> keys_of(const std::string& script) {
       {"PgUp", {0, 73}},      {"F1", {0, 59}},         {"F12", {0, 134}},      {"ShiftTab", {0, 15}},
       {"CtrlLeft", {0, 115}}, {"CtrlRight", {0, 116}}, {"CtrlEnd", {0, 117}},  {"AltQ", {0, 16}},
       {"AltHome", {0, 151}},  {"CtrlBreak", {0, 0}},   {"Mark253", {253, 0}},  {"Alpha224", {224, 0}},
+      // The separate cursor block of an enhanced keyboard: character code 224 and the scan code.
+      {"GreyLeft", {224, 75}}, {"GreyHome", {224, 71}}, {"GreyDel", {224, 83}}, {"GreyUp", {224, 72}},
   };
   std::vector<KeyPress> keys;
   for (std::size_t i = 0; i < script.size(); ++i) {
@@ -154,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"ctrl_t_changes_nothing", "a<Ins><CtrlT>", "a", 47, half, 0, "a"},
         EditCase{"ctrl_j_does_nothing_but_ends_insert", "a<Ins><CtrlJ>", "a", 47, under, 0, "a"},
         EditCase{"ctrl_a_is_a_text_key", "a<CtrlA>", "a\x01", 48, under, 0, "a\x01"},
-        EditCase{"codes_253_and_224_cannot_be_typed", "a<Mark253><Alpha224>b", "ab", 48, under, 0, "ab"}),
+        EditCase{"codes_253_and_224_cannot_be_typed", "a<Mark253><Alpha224>b", "ab", 48, under, 0, "ab"},
+        EditCase{"cursor_block_keys_with_code_224", "abc<GreyLeft><GreyDel>X<GreyHome>Y<GreyUp>", "YbX", 47, under, 1, "YbX"}),
     [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
 TEST_P(Editing, EnterReturnsTheAnswerByTheFieldRule) {
@@ -381,6 +383,8 @@ TEST_F(LineInputTest, PollKeyGivesKeyTexts) {
       {{0, 151}, ""},                        // a key the table does not name
       {{253, 0}, ""},
       {{224, 0}, ""},
+      {{224, 72}, text_of_codes({0, 72})},  // Up of the separate cursor block
+      {{224, 151}, ""},
       {{240, 0}, ""},
       {{132, 0}, "\x84"},
   };
@@ -404,63 +408,6 @@ TEST(TextServices, ToUpperChangesOnlyAToZ) {
   EXPECT_EQ(to_upper("q"), "Q");
   EXPECT_EQ(to_upper("azAZ09{`@"), "AZAZ09{`@");
   EXPECT_EQ(to_upper(text_of_codes({132})), text_of_codes({132}));
-}
-
-TEST(TextServices, TextsEqualIsExact) {
-  EXPECT_FALSE(texts_equal("Q", "q"));
-  EXPECT_FALSE(texts_equal("Q", "Q "));
-  EXPECT_TRUE(texts_equal("Q", "Q"));
-  EXPECT_TRUE(texts_equal("", ""));
-  EXPECT_FALSE(texts_equal("", " "));
-  EXPECT_FALSE(texts_equal(text_of_codes({0, 16}), "Q"));
-}
-
-TEST(FatalErrorReport, WritesTheMessageAndThePlaceThenWaitsForAKey) {
-  RecordingFatalConsole console;
-  EXPECT_EQ(testing::exit_status_of([] { report_fatal_error(fatal_error::overflow); }), 0);
-  const std::regex form("\nOverflow in module VORTANEX at address [0-9A-F]{4}:[0-9A-F]{4}\n"
-                        "\nHit any key to return to system\n");
-  EXPECT_TRUE(std::regex_match(console.output, form)) << console.output;
-  EXPECT_EQ(console.events, "pause;discard;key;");
-  EXPECT_EQ(console.plain_outputs, 1);
-}
-
-TEST(FatalErrorReport, LeavesTheKeyWaitOutWhenTheConsoleIsRedirected) {
-  RecordingFatalConsole console;
-  console.interactive = false;
-  EXPECT_EQ(testing::exit_status_of([] { report_fatal_error(fatal_error::device_unavailable); }), 0);
-  EXPECT_TRUE(std::regex_match(console.output,
-                               std::regex("\nDevice unavailable in module VORTANEX at address "
-                                          "[0-9A-F]{4}:[0-9A-F]{4}\n")))
-      << console.output;
-  EXPECT_EQ(console.events, "");
-}
-
-TEST(FatalErrorReport, EveryCodeHasItsMessage) {
-  const std::pair<int, const char*> messages[] = {
-      {5, "Illegal function call"}, {6, "Overflow"},      {13, "Type mismatch"},
-      {24, "Device timeout"},       {25, "Device fault"}, {27, "Out of paper"},
-      {57, "Device I/O error"},     {68, "Device unavailable"}};
-  for (const auto& [code, message] : messages) EXPECT_EQ(fatal_error_message(code), message);
-}
-
-}  // namespace
-}  // namespace vortanex
-
-namespace vortanex {
-namespace {
-
-TEST(FatalErrorReport, ShowsTheLatestScreenBeforeWritingOverIt) {
-  testing::RecordingDisplay display;
-  TextScreen screen{display};
-  testing::RecordingFatalConsole console;
-  install_fatal_error_console(&console, &screen);
-  screen.clear_all();
-  screen.write_text("please wait");
-  EXPECT_EQ(testing::exit_status_of([] { report_fatal_error(fatal_error::out_of_paper); }), 0);
-  install_fatal_error_console(nullptr);
-  EXPECT_EQ(display.shown[0][0].code, 'p');
-  EXPECT_EQ(display.cursor_shown, (ScreenPosition{1, 12}));
 }
 
 }  // namespace

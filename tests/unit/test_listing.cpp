@@ -51,7 +51,7 @@ struct PrintingRig {
   LinePrinter printer{port};
 
   void print(double frequency_mhz, double element_count) {
-    const DesignInputs inputs{frequency_mhz, element_count, ReportDestination::printer};
+    const DesignInputs inputs{frequency_mhz, element_count};
     ASSERT_EQ(check_printer(screen, keyboard, printer), PrinterCheckOutcome::go_ahead);
     print_listing(printer, inputs, compute_design(inputs));
   }

@@ -144,7 +144,7 @@ std::string picture_of(const ExpectedPage& page) {
 }
 
 DesignInputs screen_inputs(double frequency, double elements) {
-  return DesignInputs{frequency, elements, ReportDestination::screen};
+  return DesignInputs{frequency, elements};
 }
 
 // Every grid the display was handed, in order: what the user saw at each wait.
@@ -178,22 +178,27 @@ TEST_P(ReportPage, MatchesItsPictureCellByCell) {
   screen.write_text("Required frequency of operation in MHz ? 1296");
   screen.set_colour(15);
 
+  ScriptedKeys keys;
+  keys.type_slowly(page_case.page == 1 ? "q" : "2q");
+  Keyboard keyboard(screen, keys);
   DesignInputs inputs = screen_inputs(page_case.frequency, page_case.elements);
-  AntennaDesign design = compute_design(inputs);
-  if (page_case.page == 1) {
-    draw_page_1(screen, inputs, design);
-  } else {
-    draw_page_2(screen, inputs, design);
-  }
 
+  EXPECT_EQ(show_screen_report(screen, keyboard, inputs, compute_design(inputs)),
+            ReportOutcome::quit);
+
+  // Page 2 comes after a flip, so it is cleared in page 1's prompt colour.
+  const int clear_colour = page_case.page == 1 ? 15 : 12;
   EXPECT_TRUE(grid_shows(screen.grid(), expected_page(page_case.page, page_case.frequency,
                                                       page_case.elements),
-                         15));
+                         clear_colour));
   // Both prompts are left open on row 25: the cursor stands just past their last code.
   EXPECT_EQ(screen.cursor_position(), (ScreenPosition{25, 72}));
   EXPECT_EQ(screen.attribute(), 12);
-  // Drawing neither waits nor shows: the wait after it does.
-  EXPECT_TRUE(display.shown.empty());
+  // Each page is shown once, whole, at the wait for its key.
+  ASSERT_EQ(display.shown.size(), static_cast<std::size_t>(page_case.page));
+  EXPECT_TRUE(grid_shows(display.shown.back(), expected_page(page_case.page, page_case.frequency,
+                                                             page_case.elements),
+                         clear_colour));
 }
 
 INSTANTIATE_TEST_SUITE_P(

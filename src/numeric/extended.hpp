@@ -5,12 +5,12 @@
 //
 // On x86-64 it wraps the x87 long double. Where long double is something else (113-bit quad,
 // or plain double) or when VORTANEX_SOFT_EXTENDED is set, a software implementation with the
-// same results bit for bit stands in (console/soft_extended.hpp).
+// same results bit for bit stands in (numeric/soft_extended.hpp).
 #include <compare>
 #include <cstdint>
 #include <limits>
 
-#include "console/extended_parts.hpp"
+#include "numeric/extended_parts.hpp"
 
 #if !defined(VORTANEX_SOFT_EXTENDED) && \
     !(defined(__x86_64__) || defined(__i386__)) // only the x87 has the 64-bit long double
@@ -18,7 +18,7 @@
 #endif
 
 #if defined(VORTANEX_SOFT_EXTENDED)
-#include "console/soft_extended.hpp"
+#include "numeric/soft_extended.hpp"
 #endif
 
 namespace vortanex {
@@ -31,9 +31,6 @@ class HardwareExtended {
 
   constexpr HardwareExtended() = default;
   constexpr explicit HardwareExtended(double value) : value_(value) {}
-  static constexpr HardwareExtended from_int64(std::int64_t value) {
-    return HardwareExtended(static_cast<long double>(value));
-  }
   static constexpr HardwareExtended from_uint64(std::uint64_t value) {
     return HardwareExtended(static_cast<long double>(value));
   }
@@ -61,8 +58,6 @@ class HardwareExtended {
   friend constexpr std::partial_ordering operator<=>(HardwareExtended a, HardwareExtended b) {
     return a.value_ <=> b.value_;
   }
-
-  long double raw() const { return value_; }
 
  private:
   constexpr explicit HardwareExtended(long double value) : value_(value) {}

@@ -1,7 +1,7 @@
 #pragma once
 // The powers of ten with which the number parser and the field formatter scale: each the exact
 // power rounded to nearest at 64 significant bits.
-#include "console/extended.hpp"
+#include "numeric/extended.hpp"
 
 namespace vortanex {
 

@@ -1,10 +1,10 @@
-#include "report/decimal_form.hpp"
+#include "numeric/decimal_form.hpp"
 
 #include <cmath>
 #include <cstdint>
 
-#include "console/extended.hpp"
-#include "console/powers_of_ten.hpp"
+#include "numeric/extended.hpp"
+#include "numeric/powers_of_ten.hpp"
 
 namespace vortanex {
 namespace {

@@ -15,7 +15,7 @@
 #include <limits>
 #include <utility>
 
-#include "console/extended_parts.hpp"
+#include "numeric/extended_parts.hpp"
 
 namespace vortanex {
 
@@ -27,13 +27,6 @@ class SoftExtended {
  public:
   constexpr SoftExtended() = default;
   constexpr explicit SoftExtended(double value) { *this = from_double_bits(std::bit_cast<std::uint64_t>(value)); }
-  static constexpr SoftExtended from_int64(std::int64_t value) {
-    // The magnitude of the most negative value, 2^63, still fits the unsigned significand.
-    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    SoftExtended result = from_uint64(magnitude);
-    result.negative_ = value < 0;
-    return result;
-  }
   static constexpr SoftExtended from_uint64(std::uint64_t value) { return finite(false, value, 0); }
   // significand x 2^exponent; exact where it lies in range, rounded like any result otherwise.
   static constexpr SoftExtended from_parts(ExtendedParts parts) {

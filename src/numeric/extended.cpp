@@ -1,4 +1,4 @@
-#include "console/extended.hpp"
+#include "numeric/extended.hpp"
 
 #include <bit>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "console/powers_of_ten.hpp"
+#include "numeric/powers_of_ten.hpp"
 
 #include <array>
 #include <cstdint>
