@@ -5,13 +5,13 @@
 // half of the 16th digit, where either neighbour is allowed (the scaling carries a few roundings
 // at 2^-64). The formatted line must be what the template rules give when they are applied,
 // step by step, to those 16 digits: a reference written from the rules with plain strings.
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "decimal_reference.hpp"
 #include "fuzz_input.hpp"
 #include "numeric/decimal_form.hpp"
 #include "report/format_using.hpp"
@@ -19,45 +19,10 @@
 namespace vortanex::fuzzing {
 namespace {
 
-struct Digits {
-  std::string digits;  // significant digits
-  int exponent = 0;    // magnitude = 0.digits x 10^exponent
-};
-
-Digits correctly_rounded(double magnitude, int significant) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, significant - 1);
-  const std::string text(buffer, result.ptr);
-  Digits digits;
-  const std::size_t letter = text.find('e');
-  for (std::size_t i = 0; i < letter; ++i) {
-    if (text[i] != '.') digits.digits += text[i];
-  }
-  digits.exponent = std::atoi(text.c_str() + letter + 1) + 1;
-  return digits;
-}
-
-std::string without_trailing_zeros(std::string digits) {
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  return digits;
-}
-
-Digits one_unit_up(Digits value) {
-  std::size_t i = value.digits.size();
-  while (i > 0 && value.digits[i - 1] == '9') value.digits[--i] = '0';
-  if (i == 0) {
-    value.digits.insert(value.digits.begin(), '1');
-    value.digits.pop_back();
-    ++value.exponent;
-  } else {
-    ++value.digits[i - 1];
-  }
-  return value;
-}
-
-bool same(const DecimalForm& form, const Digits& digits) {
-  return std::string(form.digit_text()) == without_trailing_zeros(digits.digits) && form.exponent == digits.exponent;
-}
+using testing::form_matches;
+using testing::one_unit_up;
+using testing::reference_digits;
+using testing::ReferenceDigits;
 
 void check_decimal_form(double value) {
   const DecimalForm form = decimal_form(value);
@@ -66,18 +31,17 @@ void check_decimal_form(double value) {
     return;
   }
   if (!(form.negative == std::signbit(value))) fail("the sign of the form");
-  const Digits rounded = correctly_rounded(std::fabs(value), 16);
-  if (same(form, rounded)) return;
-  // Within 0.0046 of a unit from the half, measured on 25 correctly rounded digits.
-  const Digits expansion = correctly_rounded(std::fabs(value), 25);
-  const double from_half = std::fabs(std::strtod(("0." + expansion.digits.substr(16)).c_str(), nullptr) - 0.5);
-  const Digits down{expansion.digits.substr(0, 16), expansion.exponent};
-  const bool allowed = from_half <= 0.0046 && (same(form, down) || same(form, one_unit_up(down)));
-  char shown[40];
-  std::snprintf(shown, sizeof shown, "%.17g", value);
-  if (!(allowed)) fail(std::string("16-digit form of ") + shown + ": " + std::string(form.digit_text()) + " e" +
-                     std::to_string(form.exponent) + ", correctly rounded " + rounded.digits + " e" +
-                     std::to_string(rounded.exponent));
+  const ReferenceDigits rounded = reference_digits(value, 16);
+  if (form_matches(form, rounded)) return;
+  const auto [from_half, down] = testing::nearest_half(value);
+  const bool allowed =
+      from_half <= testing::half_unit_hair && (form_matches(form, down) || form_matches(form, one_unit_up(down)));
+  if (!allowed) {
+    char shown[40];
+    std::snprintf(shown, sizeof shown, "%.17g", value);
+    fail(joined("16-digit form of ", shown, ": ", std::string(form.digit_text()), " e", std::to_string(form.exponent),
+                ", correctly rounded ", rounded.digits, " e", std::to_string(rounded.exponent)));
+  }
 }
 
 // ---- The template rules, applied to the digit string.
