@@ -1,7 +1,8 @@
-// The terminal output for any series of screens: the bytes it sends, replayed on a small
-// terminal emulator (cursor motion, clear, colours and bold, auto margins with or without the
-// pending wrap of the last column, cursor visibility and shape), must show the grid, its colours
-// and its cursor after every update, and nothing outside the 80 x 25 corner.
+// The terminal output for any series of screens, with the terminal now and then written over,
+// showing the size message, or given back and taken again: the bytes it sends, replayed on a
+// small terminal emulator (cursor motion, clear, colours and bold, auto margins with or without
+// the pending wrap of the last column, cursor visibility and shape), must show the grid, its
+// colours and its cursor after every update, and nothing outside the 80 x 25 corner.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -278,7 +279,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ScreenPosition cursor{input.between(1, screen_rows), input.between(1, screen_columns + 1)};
     const std::uint8_t choice = input.byte();
     const auto mark = static_cast<CursorMark>(choice % 3);
-    if (choice >= 250) output.forget_shown();
+    if (choice >= 250) {
+      output.forget_shown();  // resized, or written over
+    } else if (choice >= 240) {
+      // Given back (a stop), the shell writes on it, then taken again and redrawn.
+      terminal.replay(output.hand_back(choice % 2 == 0 ? std::optional(cursor) : std::nullopt));
+      if (!terminal.cursor_visible()) fail("the cursor hidden after the hand-back");
+      terminal.replay(joined(csi("0m"), csi("1m"), csi("31m"), csi("3;7H"), "$ fg"));
+      output.forget_shown();
+    } else if (choice >= 230) {
+      terminal.replay(output.message_screen("Please enlarge the terminal"));
+    }
     terminal.replay(output.update(grid, cursor, mark));
     compare(terminal, settings, grid, cursor, mark);
   }
