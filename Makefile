@@ -3,6 +3,7 @@
 #   make install [PREFIX=/usr/local] [DESTDIR=]   installs the program, its manual and its docs
 #   make deb                                      builds the Debian package in build-deb/deb/
 #   make bench                                    builds and runs the benchmarks
+#   make web, make web-test                       the browser version in build-web/, its test
 # CMAKE_OPTIONS adds options to the configure step (CI: -DVORTANEX_WERROR=ON).
 BUILD_DIR := build
 DEB_BUILD_DIR := build-deb
@@ -10,7 +11,7 @@ PREFIX ?= /usr/local
 CMAKE_OPTIONS ?=
 configure = cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_OPTIONS)
 
-.PHONY: build run test bench install deb deps clean
+.PHONY: build run test bench install deb deps clean web web-test
 
 deps:
 	@bash tools/ensure-deps build
@@ -41,5 +42,14 @@ deb:
 	@bash tools/ensure-deps deb
 	@bash tools/build-deb $(DEB_BUILD_DIR)
 
+# The browser version: build-web/ is a folder to serve with any static web server.
+web:
+	@bash tools/build-web
+
+# The browser version in headless Chromium, typed at like a user would.
+web-test: web
+	@bash tools/ensure-deps browser-test
+	@node --test tests/web/browser.test.mjs
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-wasm build-web

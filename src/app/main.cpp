@@ -84,17 +84,19 @@ int main(int argc, char** argv) {
   if (const std::optional<int> status = answer_arguments(argc, argv)) return *status;
 
   std::string problem;
+  const std::optional<platform::Lpt1Settings> lpt1 = platform::read_lpt1_settings(problem);
+  if (!lpt1) {
+    std::fprintf(stderr, "vortanex: %s\n", problem.c_str());
+    return 2;
+  }
   std::unique_ptr<platform::Terminal> terminal = platform::Terminal::open(problem);
   if (!terminal) {
     std::fprintf(stderr, "vortanex: %s\n", problem.c_str());
     return 1;
   }
 
-  std::unique_ptr<PrinterPort> port = platform::make_lpt1_port();
-  // A signal from outside ends the process without unwinding: the printer channel is closed
-  // among the exit actions (the terminal registered its own restore when it opened).
-  const platform::ExitActionHandle close_printer =
-      platform::add_exit_action([&port] { port->close_channel(); });
+  // The port closes its own channel if a signal from outside ends the process.
+  std::unique_ptr<PrinterPort> port = platform::make_lpt1_port(*lpt1);
 
   int exit_status = 0;
   {
@@ -111,7 +113,6 @@ int main(int argc, char** argv) {
     install_fatal_error_console(nullptr);
   }  // the printer channel closes here
 
-  platform::remove_exit_action(close_printer);
   terminal->restore();
   return exit_status;
 }

@@ -27,8 +27,12 @@ int run_program(TextScreen& screen, Keyboard& keyboard, LinePrinter& printer) {
       if (show_screen_report(screen, keyboard, inputs, design) == ReportOutcome::quit) {
         return quit_status;
       }
-    } else if (check_printer(screen, keyboard, printer) == PrinterCheckOutcome::go_ahead) {
-      print_listing(printer, inputs, design);
+    } else {
+      printer.begin_job(listing_job_name(inputs));
+      if (check_printer(screen, keyboard, printer) == PrinterCheckOutcome::go_ahead) {
+        print_listing(printer, inputs, design);
+        printer.finish_job();
+      }
     }
   }
 }

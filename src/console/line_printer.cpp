@@ -64,6 +64,14 @@ void LinePrinter::end_line() {
   column_ = 0;
 }
 
+void LinePrinter::begin_job(const Text& name) { port_.name_job(name); }
+
+void LinePrinter::finish_job() {
+  if (!is_open_) return;
+  const PrinterWriteResult result = port_.finish_job();
+  if (result != PrinterWriteResult::taken) report_fatal_error(fatal_error_code_of(result));
+}
+
 void LinePrinter::send(std::uint8_t byte) {
   if (!is_open_) {
     if (!port_.open_channel()) report_fatal_error(fatal_error::device_unavailable);

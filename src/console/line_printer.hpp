@@ -29,6 +29,11 @@ class PrinterPort {
   // Hands one byte to the device; returns when it has been taken or has failed.
   virtual PrinterWriteResult write_byte(std::uint8_t byte) = 0;
   virtual void close_channel() = 0;
+  // A print queue prints a job only once it is finished, so each printed report is a job of its
+  // own: `name_job` names the job that the next byte starts, and `finish_job` ends it. A local
+  // printer prints as the bytes arrive and ignores both.
+  virtual void name_job(const Text& name) { static_cast<void>(name); }
+  virtual PrinterWriteResult finish_job() { return PrinterWriteResult::taken; }
 };
 
 class LinePrinter {
@@ -41,6 +46,9 @@ class LinePrinter {
   std::uint8_t read_status();
   void print_item(const Text& text);
   void end_line();
+  // One printed report is one job: named before its first byte, finished after its last.
+  void begin_job(const Text& name);
+  void finish_job();
 
   bool is_open() const { return is_open_; }
   std::uint8_t column() const { return column_; }

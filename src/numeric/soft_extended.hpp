@@ -9,6 +9,9 @@
 // NaN operand gives a NaN, which equals nothing and is unordered; its sign and payload are not
 // kept, and to_double gives the default quiet NaN. The program never makes one.
 // parts() describes finite values only: an infinity or a NaN gives significand 0.
+//
+// The bits of a double are read and made with the compiler's __builtin_bit_cast (what std::bit_cast
+// is made of), since the WebAssembly build's standard library has no std::bit_cast.
 #include <bit>
 #include <compare>
 #include <cstdint>
@@ -26,7 +29,7 @@ __extension__ typedef unsigned __int128 Uint128;
 class SoftExtended {
  public:
   constexpr SoftExtended() = default;
-  constexpr explicit SoftExtended(double value) { *this = from_double_bits(std::bit_cast<std::uint64_t>(value)); }
+  constexpr explicit SoftExtended(double value) { *this = from_double_bits(__builtin_bit_cast(std::uint64_t, value)); }
   static constexpr SoftExtended from_uint64(std::uint64_t value) { return finite(false, value, 0); }
   // significand x 2^exponent; exact where it lies in range, rounded like any result otherwise.
   static constexpr SoftExtended from_parts(ExtendedParts parts) {
@@ -51,8 +54,8 @@ class SoftExtended {
     constexpr std::uint64_t sign_bit = std::uint64_t{1} << 63;
     const std::uint64_t sign = negative_ ? sign_bit : 0;
     switch (kind_) {
-      case Kind::zero: return std::bit_cast<double>(sign);
-      case Kind::infinite: return std::bit_cast<double>(sign | double_infinity_bits);
+      case Kind::zero: return __builtin_bit_cast(double, sign);
+      case Kind::infinite: return __builtin_bit_cast(double, sign | double_infinity_bits);
       case Kind::not_a_number: return std::numeric_limits<double>::quiet_NaN();
       case Kind::finite: break;
     }
@@ -64,16 +67,16 @@ class SoftExtended {
       std::uint64_t kept = significand_ >> 11;
       const bool round_bit = ((significand_ >> 10) & 1) != 0;
       if (round_bit && ((significand_ & 0x3FF) != 0 || (kept & 1) != 0)) ++kept;
-      return std::bit_cast<double>(sign | ((static_cast<std::uint64_t>(top_weight_before + 1022) << 52) + kept));
+      return __builtin_bit_cast(double, sign | ((static_cast<std::uint64_t>(top_weight_before + 1022) << 52) + kept));
     }
     Rounding r = round_to(double_format, significand_, exponent_, false);
-    if (r.kind == Kind::zero) return std::bit_cast<double>(sign);
-    if (r.kind == Kind::infinite) return std::bit_cast<double>(sign | double_infinity_bits);
+    if (r.kind == Kind::zero) return __builtin_bit_cast(double, sign);
+    if (r.kind == Kind::infinite) return __builtin_bit_cast(double, sign | double_infinity_bits);
     const auto width = static_cast<int>(std::bit_width(r.significand));
     const int top_weight = r.exponent + width - 1;
-    if (top_weight < -1022) return std::bit_cast<double>(sign | r.significand);  // subnormal: exponent is -1074
+    if (top_weight < -1022) return __builtin_bit_cast(double, sign | r.significand);  // subnormal: exponent is -1074
     const std::uint64_t fraction = (r.significand << (53 - width)) & ((std::uint64_t{1} << 52) - 1);
-    return std::bit_cast<double>(sign | (static_cast<std::uint64_t>(top_weight + 1023) << 52) | fraction);
+    return __builtin_bit_cast(double, sign | (static_cast<std::uint64_t>(top_weight + 1023) << 52) | fraction);
   }
 
   friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) { return add(a, b); }

@@ -53,4 +53,13 @@ void print_listing(LinePrinter& printer, const DesignInputs& inputs, const Anten
   printer.print_item("  magazine April 1992.");
 }
 
+Text listing_job_name(const DesignInputs& inputs) {
+  const auto figure = [](UsingTemplate field, double value) {
+    const Text formatted = format_using(field, {value});
+    return formatted.substr(formatted.find_first_not_of(' '));
+  };
+  return "Vortanex " + figure("####.###", inputs.frequency_mhz) + " MHz " +
+         figure("##", inputs.element_count) + " elements";
+}
+
 }  // namespace vortanex

@@ -33,6 +33,9 @@
 #   answer_questions FREQUENCY COUNT DESTINATION
 #                                Waits for each of the three questions of the title screen and
 #                                types its answer with Enter.
+#   expect_fatal_error MESSAGE [SECONDS]
+#                                Waits for the fatal error report of MESSAGE and its key wait,
+#                                presses a key and checks that the run ends with exit status 0.
 #
 # Screen
 #   capture_screen [-e]          Prints the visible screen, one line per row, trailing blanks
@@ -154,9 +157,16 @@ stty -a >"$dir/stty_after" 2>&1
 mv "$dir/status.part" "$dir/status"
 exec sleep 1000000
 WRAPPER
-  vx_tmux -f "$VX_DIR/tmux.conf" new-session -d -s "$VX_SESSION" -x "${size%x*}" -y "${size#*x}" \
-    sh "$VX_DIR/wrapper.sh" "$VX_DIR" env --default-signal=INT,QUIT TERM="$term" "${environment[@]}" "${command[@]}" ||
-    fail "could not start tmux"
+  # A server of the same socket that is still shutting down can refuse a new session for a
+  # moment, so the start is tried a few times.
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    vx_tmux -f "$VX_DIR/tmux.conf" new-session -d -s "$VX_SESSION" -x "${size%x*}" -y "${size#*x}" \
+      sh "$VX_DIR/wrapper.sh" "$VX_DIR" env --default-signal=INT,QUIT TERM="$term" "${environment[@]}" "${command[@]}" &&
+      break
+    [ "$attempt" -lt 5 ] || fail "could not start tmux"
+    sleep 0.2
+  done
   [ -n "$record" ] && start_recording "$record"
   echo go >"$VX_DIR/go"
 }
@@ -303,4 +313,11 @@ answer_questions() {
   send_text "$2"; send_keys Enter
   wait_for_row 16 "    Where do you want output to go         ?"
   send_text "$3"; send_keys Enter
+}
+
+expect_fatal_error() {
+  wait_for_text "$1 in module" "${2:-$VX_TIMEOUT}"
+  wait_for_text "Hit any key to return to system"
+  program_running || fail "the program ended before the key wait"
+  assert_equal 0 "$(press_until_exit x)" "exit status after \"$1\""
 }

@@ -2,38 +2,54 @@
 # A printer that cannot take the listing ends the run with the fatal error report of its cause,
 # written over the screen that was showing, and exit status 0.
 . "$(dirname "$0")/lib.sh"
+: "${VORTANEX_TOOLS:?VORTANEX_TOOLS must name the directory of the test tools}"
 
-# print_to PATH: answers the three questions for the printer, with LPT1 redirected to PATH.
-print_to() {
-  start_program -e "VORTANEX_LPT1=$1"
-  answer_questions 1296 20 p
-}
+listing="$(dirname "$0")/../data/listing_1296_20.bin"
 
-# expect_fatal_error MESSAGE: the report, the key wait, and the end of the run.
-expect_fatal_error() {
-  wait_for_text "$1 in module"
-  wait_for_text "Hit any key to return to system"
-  program_running || fail "the program ended before the key wait"
-  assert_equal 0 "$(press_until_exit x)" "exit status after \"$1\""
-}
-
-# Each case in a fresh tmux server of its own.
+# Each case in a fresh tmux server of its own: run_case NAME MESSAGE -e NAME=VALUE... [-- COMMAND]
 run_case() {
-  ( VX_SOCKET="$VX_SOCKET-$1"; VX_DIR="$VX_DIR/$1"; mkdir -p "$VX_DIR"
+  local name=$1 message=$2; shift 2
+  ( VX_SOCKET="$VX_SOCKET-$name"; VX_DIR="$VX_DIR/$name"; mkdir -p "$VX_DIR"
     trap 'tmux -L "$VX_SOCKET" kill-server >/dev/null 2>&1' EXIT
-    print_to "$2"
-    expect_fatal_error "$3" ) || exit 1
+    start_program "$@"
+    answer_questions 1296 20 p
+    expect_fatal_error "$message"
+    assert_modes_restored "terminal modes after \"$message\"" ) || exit 1
 }
 
 # A device that is always full: paper out at the first byte.
-run_case full /dev/full "Out of paper"
+run_case full "Out of paper" -e VORTANEX_LPT1=/dev/full
 
 # Not a character device: the channel cannot be opened.
 regular_file="$VX_DIR/not_a_printer"
 : >"$regular_file"
-run_case regular "$regular_file" "Device unavailable"
+run_case regular "Device unavailable" -e "VORTANEX_LPT1=$regular_file"
 [ -s "$regular_file" ] && fail "bytes were written into a regular file"
 
-run_case missing "$VX_DIR/no_such_printer" "Device unavailable"
+run_case missing "Device unavailable" -e "VORTANEX_LPT1=$VX_DIR/no_such_printer"
 
-pass "Out of paper and Device unavailable"
+# The program's own terminal is no printer: the listing would be written over the screen. By
+# /dev/tty (whose device number is not the terminal's own), and by the path `tty` prints.
+run_case own_terminal "Device unavailable" -e VORTANEX_LPT1=/dev/tty
+run_case own_terminal_path "Device unavailable" -- \
+  bash -c 'VORTANEX_LPT1=$(tty) exec "$0"' "$VORTANEX_BIN"
+
+# A pty printer whose other side goes away once the first listing has arrived: the second
+# listing of the run ends it at its first byte, and the printer has exactly the first.
+size=$(stat -c %s "$listing")
+printed="$VX_DIR/hung_up.bin"
+"$VORTANEX_TOOLS/pty_printer" --hang-up-after "$size" "$printed" >"$VX_DIR/printer_path" &
+printer_pid=$!
+trap 'kill $printer_pid 2>/dev/null; vx_cleanup' EXIT
+for _ in $(seq 100); do [ -s "$VX_DIR/printer_path" ] && break; sleep 0.05; done
+printer=$(cat "$VX_DIR/printer_path")
+[ -c "$printer" ] || fail "the pty printer did not start"
+start_program -e "VORTANEX_LPT1=$printer"
+answer_questions 1296 20 p
+wait $printer_pid  # gone once it has the first listing
+answer_questions 1296 20 p
+expect_fatal_error "Device unavailable"
+assert_modes_restored "terminal modes after a printer went away"
+cmp "$listing" "$printed" || fail "the printer did not get exactly the first listing"
+
+pass "Out of paper; Device unavailable: no device, the own terminal, a printer gone"

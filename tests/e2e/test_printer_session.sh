@@ -46,6 +46,7 @@ expect_warning_screen() {
 
 size=$(stat -c %s "$listing")
 set_status 255  # paper out
+stty -a -F "$printer" >"$VX_DIR/printer_modes_before"
 start_program -e "VORTANEX_LPT1=$printer" -e "VORTANEX_LPT1_STATUS=$status"
 
 # Pass 1: not ready, and the user gives up.
@@ -81,4 +82,6 @@ wait_for_row 10 "    Required frequency of operation in MHz ?"
 
 send_text q; send_keys Enter
 assert_equal 0 "$(wait_for_exit)" "exit status"
-pass "gave up, waited and printed, printed again"
+# Raw while the program had it, the printer's own modes again now.
+stty -a -F "$printer" | diff "$VX_DIR/printer_modes_before" - || fail "the printer's modes were not given back"
+pass "gave up, waited and printed, printed again, the printer's modes given back"

@@ -20,6 +20,9 @@ for term in tmux-256color screen; do
       fail "$term: row $row is not a side of the frame: [$line]"
   done
   wait_for_text "Required frequency of operation in MHz ?"
+  # The whole title screen, as the browser test expects it too.
+  [ "$(capture_screen)" = "$(cat "$(dirname "$0")/../data/title_screen.txt")" ] ||
+    fail "$term: the title screen is not tests/data/title_screen.txt"
   # Light green: a bright colour of its own, or bold green on eight colours.
   case $term in
     tmux-256color) frame_colour=$'\e[92m' ;;

@@ -21,10 +21,6 @@
 #include "platform/key_decoder.hpp"
 #include "platform/terminfo.hpp"
 
-// Last: it defines macros with everyday names.
-#include <curses.h>
-#include <term.h>
-
 namespace vortanex::fuzzing {
 namespace {
 
@@ -65,12 +61,10 @@ const std::vector<Table>& tables() {
     std::set<std::vector<std::pair<std::string, int>>> seen;
     const int null_device = ::open("/dev/null", O_RDWR);
     for (const std::string& name : terminfo_entry_names()) {
-      int status = 0;
-      const bool loaded = setupterm(name.c_str(), null_device, &status) == OK;
+      std::string error;
+      if (!platform::terminfo::load_type(name.c_str(), null_device, error)) continue;
       Table table;
-      if (loaded) table.sequences = table_of_current_terminal();
-      if (cur_term != nullptr) del_curterm(cur_term);  // also what a refused entry left behind
-      if (!loaded) continue;
+      table.sequences = table_of_current_terminal();
       std::vector<std::pair<std::string, int>> shape;
       for (const auto& s : table.sequences) shape.emplace_back(s.bytes, s.key.character * 256 + s.key.scan);
       if (!seen.insert(shape).second) continue;

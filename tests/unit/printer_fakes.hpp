@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/line_printer.hpp"
 
@@ -48,6 +49,21 @@ class ScriptedPrinterPort : public PrinterPort {
     ++closes;
     open = false;
   }
+  void name_job(const Text& name) override { next_job_name = name; }
+  PrinterWriteResult finish_job() override {
+    finished_jobs.push_back({next_job_name, bytes.size()});
+    return finish_result;
+  }
+
+  // A finished job: its name, and how many bytes the printer had taken when it was finished.
+  struct FinishedJob {
+    Text name;
+    std::size_t bytes_taken;
+    friend bool operator==(const FinishedJob&, const FinishedJob&) = default;
+  };
+  Text next_job_name;
+  std::vector<FinishedJob> finished_jobs;
+  PrinterWriteResult finish_result = PrinterWriteResult::taken;  // what finishing a job gives
 
   bool open_fails = false;
   bool open = false;

@@ -204,5 +204,31 @@ TEST(PrinterDevice, FailureOfTheLineFeedAfterACarriageReturnEndsTheRun) {
   EXPECT_NE(console.output.find("Out of paper"), std::string::npos);
 }
 
+TEST(PrinterDevice, JobIsFinishedOnlyOnceSomethingWasSent) {
+  ScriptedPrinterPort port;
+  LinePrinter printer(port);
+  printer.begin_job("nothing sent");
+  printer.finish_job();
+  EXPECT_TRUE(port.finished_jobs.empty());
+  printer.begin_job("Vortanex 1296.000 MHz 20 elements");
+  printer.print_item("Loop");
+  printer.finish_job();
+  using Job = ScriptedPrinterPort::FinishedJob;
+  EXPECT_EQ(port.finished_jobs, (std::vector<Job>{{"Vortanex 1296.000 MHz 20 elements", 4}}));
+}
+
+TEST(PrinterDevice, JobThatCannotBeFinishedEndsTheRunWithItsCause) {
+  for (const auto& [result, message] : {std::pair{PrinterWriteResult::refused, "Device unavailable"},
+                                        std::pair{PrinterWriteResult::not_ready, "Device timeout"}}) {
+    RecordingFatalConsole console;
+    ScriptedPrinterPort port;
+    port.finish_result = result;
+    LinePrinter printer(port);
+    printer.print_item("Loop");
+    EXPECT_EQ(exit_status_of([&] { printer.finish_job(); }), 0);
+    EXPECT_EQ(console.output.find(joined({"\n", message, " in module VORTANEX"})), 0u) << console.output;
+  }
+}
+
 }  // namespace
 }  // namespace vortanex

@@ -8,6 +8,7 @@
 #include "console/keyboard.hpp"
 #include "console/line_printer.hpp"
 #include "console/text_screen.hpp"
+#include "app/program.hpp"
 #include "design/antenna_design.hpp"
 #include "fakes.hpp"
 #include "printer_fakes.hpp"
@@ -104,6 +105,35 @@ TEST(PrintedReport, FailureInTheMiddleOfTheListingEndsTheRunAndKeepsWhatWasSent)
   EXPECT_EQ(rig.port.bytes, expected.substr(0, 1000));
   EXPECT_EQ(rig.port.write_attempts, 1001);
   EXPECT_NE(console.output.find("Out of paper"), std::string::npos);
+}
+
+TEST(PrintedReport, JobIsNamedAfterTheDesignsFigures) {
+  const struct {
+    double frequency_mhz;
+    double element_count;
+    const char* name;
+  } cases[] = {{1296, 20, "Vortanex 1296.000 MHz 20 elements"},
+               {130, 6, "Vortanex 130.000 MHz 6 elements"},
+               {435.5, 99, "Vortanex 435.500 MHz 99 elements"},
+               {2499.9996, 10, "Vortanex 2500.000 MHz 10 elements"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(listing_job_name({c.frequency_mhz, c.element_count}), c.name);
+  }
+}
+
+// Each printed report of a run is one job, finished right after its listing's last byte; a
+// report given up at the warning screen makes none.
+TEST(PrintedReport, EachListingOfARunIsOneFinishedJob) {
+  PrintingRig rig;
+  rig.port.script_statuses({223, 223, 95});
+  rig.keys.type_slowly("1296\r20\rp\r435.5\r6\rp\r144\r10\rp\rqq\r");
+  EXPECT_EQ(run_program(rig.screen, rig.keyboard, rig.printer), 0);
+  const std::size_t listing_size = expected_1296_20().size();
+  using Job = ScriptedPrinterPort::FinishedJob;
+  EXPECT_EQ(rig.port.finished_jobs,
+            (std::vector<Job>{{"Vortanex 1296.000 MHz 20 elements", listing_size},
+                              {"Vortanex 435.500 MHz 6 elements", 2 * listing_size}}));
+  EXPECT_EQ(rig.port.bytes.size(), 2 * listing_size);
 }
 
 }  // namespace

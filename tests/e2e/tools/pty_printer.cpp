@@ -2,27 +2,46 @@
 // (the "printer" the program opens), then appends everything the program sends there to FILE
 // until it is killed.
 //
-//   pty_printer FILE
+//   pty_printer [--stop-after N | --hang-up-after N] FILE
+//
+//   --stop-after N     once N bytes have arrived, the printer stops taking bytes (its output is
+//                      suspended with tcflow, as a serial printer holding CTS low would);
+//   --hang-up-after N  once N bytes have arrived, the printer goes away (the master side is
+//                      closed, as when a USB serial printer is unplugged).
 //
 // The slave is left in the terminal's default (cooked) mode, so a byte altered by line
 // processing would show in FILE: it is the program's job to put the device in raw mode. The
 // tool keeps the slave open itself, so that reading the master never fails while the program
 // has the slave closed.
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: pty_printer FILE\n");
+  long stop_after = -1;
+  long hang_up_after = -1;
+  int argument = 1;
+  for (; argument + 1 < argc; argument += 2) {
+    if (std::strcmp(argv[argument], "--stop-after") == 0) {
+      stop_after = std::atol(argv[argument + 1]);
+    } else if (std::strcmp(argv[argument], "--hang-up-after") == 0) {
+      hang_up_after = std::atol(argv[argument + 1]);
+    } else {
+      break;
+    }
+  }
+  if (argument + 1 != argc) {
+    std::fprintf(stderr, "usage: pty_printer [--stop-after N | --hang-up-after N] FILE\n");
     return 2;
   }
-  const int output = ::open(argv[1], O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+  const int output = ::open(argv[argument], O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
   if (output < 0) {
-    std::perror(argv[1]);
+    std::perror(argv[argument]);
     return 1;
   }
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -43,6 +62,7 @@ int main(int argc, char** argv) {
   std::printf("%s\n", slave_path);
   std::fflush(stdout);
 
+  long received = 0;
   char buffer[4096];
   while (true) {
     const ssize_t count = ::read(master, buffer, sizeof buffer);
@@ -54,6 +74,10 @@ int main(int argc, char** argv) {
       if (written <= 0) return 1;
       done += written;
     }
+    const long before = received;
+    received += count;
+    if (stop_after >= 0 && before < stop_after && received >= stop_after) ::tcflow(slave, TCOOFF);
+    if (hang_up_after >= 0 && received >= hang_up_after) return 0;
   }
   return 0;
 }

@@ -1,0 +1,236 @@
+#include "platform/web/browser_keys.hpp"
+
+#include <array>
+#include <cstdint>
+
+#include "platform/cp437.hpp"
+
+namespace vortanex::platform::web {
+namespace {
+
+KeyPress pair(int character, int scan) {
+  return KeyPress{static_cast<std::uint8_t>(character), static_cast<std::uint8_t>(scan)};
+}
+
+// A key without a character: its PC scan codes plain, with Shift, with Ctrl, with Alt. The PC
+// gives Alt precedence over Ctrl, and Ctrl over Shift; Shift with a cursor key is the plain key.
+struct ScanForms {
+  int plain, shift, ctrl, alt;
+};
+
+struct NamedKey {
+  std::string_view key;
+  ScanForms forms;
+};
+
+constexpr std::array<NamedKey, 10> cursor_block = {{
+    {"ArrowUp", {72, 72, 141, 152}},   {"ArrowDown", {80, 80, 145, 160}},
+    {"ArrowLeft", {75, 75, 115, 155}}, {"ArrowRight", {77, 77, 116, 157}},
+    {"Home", {71, 71, 119, 151}},      {"End", {79, 79, 117, 159}},
+    {"Insert", {82, 82, 146, 162}},    {"Delete", {83, 83, 147, 163}},
+    {"PageUp", {73, 73, 132, 153}},    {"PageDown", {81, 81, 118, 161}},
+}};
+
+ScanForms function_key(int number) {
+  if (number <= 10) return {58 + number, 83 + number, 93 + number, 103 + number};
+  return {122 + number, 124 + number, 126 + number, 128 + number};  // F11, F12
+}
+
+// "F1" to "F12": the number.
+std::optional<int> function_key_number(std::string_view key) {
+  if (key.size() < 2 || key.size() > 3 || key[0] != 'F') return std::nullopt;
+  int number = 0;
+  for (const char digit : key.substr(1)) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    number = number * 10 + (digit - '0');
+  }
+  if (number < 1 || number > 12 || key[1] == '0') return std::nullopt;
+  return number;
+}
+
+int scan_for(const ScanForms& forms, const BrowserKey& key) {
+  if (key.alt) return forms.alt;
+  if (key.ctrl) return forms.ctrl;
+  if (key.shift) return forms.shift;
+  return forms.plain;
+}
+
+// The PC scan code of each physical key that makes a character, by its `code`.
+struct PhysicalKey {
+  std::string_view code;
+  int scan;
+};
+constexpr std::array<PhysicalKey, 28> other_physical_keys = {{
+    {"Minus", 12},         {"Equal", 13},         {"BracketLeft", 26},    {"BracketRight", 27},
+    {"Semicolon", 39},     {"Quote", 40},         {"Backquote", 41},      {"Backslash", 43},
+    {"Comma", 51},         {"Period", 52},        {"Slash", 53},          {"NumpadMultiply", 55},
+    {"Space", 57},         {"Numpad7", 71},       {"Numpad8", 72},        {"Numpad9", 73},
+    {"NumpadSubtract", 74}, {"Numpad4", 75},      {"Numpad5", 76},        {"Numpad6", 77},
+    {"NumpadAdd", 78},     {"Numpad1", 79},       {"Numpad2", 80},        {"Numpad3", 81},
+    {"Numpad0", 82},       {"NumpadDecimal", 83}, {"IntlBackslash", 86},  {"NumpadDivide", 53},
+}};
+
+// The letter rows of the PC keyboard and the scan code of each row's first key.
+struct LetterRow {
+  std::string_view letters;
+  int first_scan;
+};
+constexpr std::array<LetterRow, 3> letter_rows = {{{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}}};
+
+std::optional<int> letter_scan(char lower_case_letter) {
+  for (const auto& row : letter_rows) {
+    const auto index = row.letters.find(lower_case_letter);
+    if (index != std::string_view::npos) return row.first_scan + static_cast<int>(index);
+  }
+  return std::nullopt;
+}
+
+// "KeyA" to "KeyZ": the letter; "Digit0" to "Digit9": the digit.
+std::optional<char> named_character(std::string_view code, std::string_view prefix, char first, char last) {
+  if (code.size() != prefix.size() + 1 || code.substr(0, prefix.size()) != prefix) return std::nullopt;
+  const char character = code.back();
+  if (character < first || character > last) return std::nullopt;
+  return character;
+}
+
+std::optional<int> scan_of_code(std::string_view code) {
+  if (const auto letter = named_character(code, "Key", 'A', 'Z')) return letter_scan(static_cast<char>(*letter - 'A' + 'a'));
+  if (const auto digit = named_character(code, "Digit", '0', '9')) return *digit == '0' ? 11 : *digit - '0' + 1;
+  for (const auto& physical : other_physical_keys) {
+    if (physical.code == code) return physical.scan;
+  }
+  return std::nullopt;
+}
+
+// The letter a Ctrl or Alt press means: what the layout puts on the key, or else the key's place
+// (a layout without Latin letters).
+std::optional<char> letter_of(char32_t character, std::string_view code) {
+  if (character >= U'a' && character <= U'z') return static_cast<char>(character);
+  if (character >= U'A' && character <= U'Z') return static_cast<char>(character - U'A' + U'a');
+  if (const auto letter = named_character(code, "Key", 'A', 'Z')) return static_cast<char>(*letter - 'A' + 'a');
+  return std::nullopt;
+}
+
+// Decodes UTF-8, skipping whatever is not a well-formed character.
+std::vector<char32_t> code_points_of(std::string_view utf8) {
+  std::vector<char32_t> points;
+  std::size_t index = 0;
+  while (index < utf8.size()) {
+    const auto lead = static_cast<std::uint8_t>(utf8[index]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || index + length > utf8.size()) {
+      ++index;
+      continue;
+    }
+    char32_t value = length == 1 ? lead : lead & (0x7Fu >> length);
+    bool well_formed = true;
+    for (std::size_t next = 1; next < length; ++next) {
+      const auto byte = static_cast<std::uint8_t>(utf8[index + next]);
+      well_formed = well_formed && (byte & 0xC0u) == 0x80u;
+      value = (value << 6) | (byte & 0x3Fu);
+    }
+    if (!well_formed) {
+      ++index;
+      continue;
+    }
+    points.push_back(value);
+    index += length;
+  }
+  return points;
+}
+
+// Ctrl with a key that makes a character: the letters and the few others the PC gives a code.
+std::optional<KeyPress> ctrl_key_of(char32_t character, const BrowserKey& key) {
+  if (const auto letter = letter_of(character, key.code)) return pair(*letter - 'a' + 1, *letter_scan(*letter));
+  struct CtrlForm {
+    std::string_view code;
+    KeyPress key;
+  };
+  static constexpr std::array<CtrlForm, 7> forms = {{
+      {"Digit2", {0, 3}},       {"Digit6", {30, 7}},       {"Minus", {31, 12}},
+      {"BracketLeft", {27, 26}}, {"BracketRight", {29, 27}}, {"Backslash", {28, 43}},
+      {"Space", {32, 57}},
+  }};
+  for (const auto& form : forms) {
+    if (form.code == key.code) return form.key;
+  }
+  return std::nullopt;
+}
+
+// Alt with a letter or a key of the top row; nothing for the others.
+std::optional<KeyPress> alt_key_of(char32_t character, const BrowserKey& key) {
+  if (const auto letter = letter_of(character, key.code)) return pair(0, *letter_scan(*letter));
+  if (const auto digit = named_character(key.code, "Digit", '0', '9')) {
+    return pair(0, *digit == '0' ? 129 : 120 + (*digit - '1'));
+  }
+  if (key.code == "Minus") return pair(0, 130);
+  if (key.code == "Equal") return pair(0, 131);
+  return std::nullopt;
+}
+
+std::optional<KeyPress> character_key_of(char32_t character, const BrowserKey& key) {
+  // Ctrl and Alt together with a character that is no letter is AltGr on some systems.
+  if (key.alt && (!key.ctrl || letter_of(character, key.code))) return alt_key_of(character, key);
+  if (key.ctrl && !key.alt) return ctrl_key_of(character, key);
+  const auto code = unicode_to_cp437(character);
+  if (!code || *code < 32) return std::nullopt;
+  return pair(*code, scan_of_code(key.code).value_or(0));
+}
+
+std::optional<KeyPress> named_key_of(const BrowserKey& key) {
+  for (const auto& named : cursor_block) {
+    if (named.key == key.key) return pair(0, scan_for(named.forms, key));
+  }
+  if (const auto number = function_key_number(key.key)) return pair(0, scan_for(function_key(*number), key));
+  if (key.key == "Enter") {
+    if (key.alt) return std::nullopt;
+    return key.ctrl ? pair(10, 28) : pair(13, 28);
+  }
+  if (key.key == "Backspace") {
+    if (key.alt) return std::nullopt;
+    return key.ctrl ? pair(127, 14) : pair(8, 14);
+  }
+  if (key.key == "Tab") {
+    if (key.alt) return pair(0, 165);
+    if (key.ctrl) return pair(0, 148);
+    return key.shift ? pair(0, 15) : pair(9, 15);
+  }
+  if (key.key == "Escape") return key.alt ? std::nullopt : std::optional(pair(27, 1));
+  // Ctrl-Break: the browser names the key Pause, or Cancel while Ctrl is down.
+  if ((key.key == "Pause" || key.key == "Cancel") && key.ctrl) return pair(0, 0);
+  return std::nullopt;
+}
+
+bool is_paste_key(const BrowserKey& key) {
+  const bool v_key = key.code == "KeyV" || key.key == "v" || key.key == "V";
+  return (key.ctrl && !key.alt && v_key) || (key.shift && !key.ctrl && !key.alt && key.key == "Insert");
+}
+
+}  // namespace
+
+std::optional<KeyPress> pc_key_of(const BrowserKey& key) {
+  if (key.meta || is_paste_key(key)) return std::nullopt;
+  const std::vector<char32_t> characters = code_points_of(key.key);
+  if (characters.size() == 1) return character_key_of(characters.front(), key);
+  return named_key_of(key);
+}
+
+std::vector<KeyPress> pc_keys_of_text(std::string_view utf8) {
+  std::vector<KeyPress> keys;
+  char32_t previous = 0;
+  for (const char32_t character : code_points_of(utf8)) {
+    if (character == U'\n' && previous == U'\r') {
+      // the second half of one line end
+    } else if (character == U'\r' || character == U'\n') {
+      keys.push_back(pair(13, 28));
+    } else if (character == U'\t') {
+      keys.push_back(pair(9, 15));
+    } else if (const auto code = unicode_to_cp437(character); character >= 32 && code && *code >= 32) {
+      keys.push_back(pair(*code, 0));
+    }
+    previous = character;
+  }
+  return keys;
+}
+
+}  // namespace vortanex::platform::web
