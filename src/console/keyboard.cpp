@@ -148,7 +148,7 @@ class LineEditor {
   LineEditor(TextScreen& screen, KeySource& keys) : screen_(screen), keys_(keys) {}
 
   Text run() {
-    rest_cursor_in_a_cell();
+    start_text_in_a_cell();
     // A key that ended a type-ahead group, still to take effect.
     KeyPress pending{};
     bool has_pending = false;
@@ -172,7 +172,6 @@ class LineEditor {
  private:
   KeyPress await_key() {
     for (;;) {
-      rest_cursor_in_a_cell();
       screen_.set_cursor_mark(insert_mode_ ? CursorMark::half_block : CursorMark::underline);
       screen_.present();
       keys_.wait_for_key(std::nullopt);
@@ -318,9 +317,11 @@ class LineEditor {
     for (; cursor_index_ < index; ++cursor_index_) screen_.step_cursor_forward();
   }
 
-  // Past the last column the cursor has no cell: it moves on to the next row, scrolling like a
-  // line end, before it is shown.
-  void rest_cursor_in_a_cell() {
+  // A prompt that ends in column 80 leaves no cell on its row for the text: the text starts on the
+  // next row, scrolling like a line end. Later, a code typed into column 80 leaves the cursor past
+  // the last column (its mark drawn in column 80) until the next code or the line end, so keys
+  // typed one at a time and keys typed ahead move the same way.
+  void start_text_in_a_cell() {
     if (screen_.cursor_position().column > screen_columns) screen_.line_end();
   }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/keyboard.hpp"
@@ -252,6 +253,68 @@ TEST_F(LineInputTest, ALineWithTwoFieldsIsAskedAgainBelowTheMessage) {
   EXPECT_EQ(row_of_screen(12, 1, 16), "Redo from start ");
   EXPECT_EQ(row_of_screen(13, 1, 46), frequency_prompt + "? 435.5");
   EXPECT_EQ(screen.cursor_position(), (ScreenPosition{14, 1}));
+}
+
+// The same keys give the same screen whether they are typed one at a time or arrive together.
+// An answer ending in column 80 leaves the cursor past the last column until the next code.
+TEST_F(LineInputTest, TypedAheadKeysGiveTheSameScreenAsKeysTypedOneByOne) {
+  const std::string refused_35_codes = std::string(34, '1') + "," + "<Enter>";
+  struct {
+    int row;
+    std::string typed;       // one at a time first ...
+    std::string together;    // ... then these as one group
+  } cases[] = {
+      {10, "", refused_35_codes + "7<Enter>"},
+      {10, std::string(34, '1'), ",<Enter>7<Enter>"},
+      {24, std::string(34, '1'), ",<BS>"},
+      {24, std::string(34, '1'), ",<BS><BS>"},
+      {23, std::string(34, '1'), ",<Left>X"},
+      {24, std::string(34, '1'), ",<Right>"},
+  };
+  for (const auto& c : cases) {
+    const std::string script = c.typed + c.together;
+    auto screen_after = [&](bool together) {
+      RecordingDisplay shown_on;
+      TextScreen fresh_screen{shown_on};
+      ScriptedKeys fresh_keys;
+      Keyboard board{fresh_screen, fresh_keys};
+      for (KeyPress key : keys_of(c.typed)) fresh_keys.press(key);
+      if (together) {
+        fresh_keys.type_group(keys_of(c.together));
+      } else {
+        for (KeyPress key : keys_of(c.together)) fresh_keys.press(key);
+      }
+      fresh_screen.clear_all();
+      fresh_screen.locate(c.row, 5);
+      try {
+        board.read_line(frequency_prompt);
+      } catch (const ScriptExhausted&) {
+      }
+      return std::pair{fresh_screen.grid(), fresh_screen.cursor_position()};
+    };
+    const auto one_by_one = screen_after(false);
+    const auto in_a_group = screen_after(true);
+    EXPECT_TRUE(one_by_one.first == in_a_group.first) << c.row << " " << script;
+    EXPECT_EQ(one_by_one.second, in_a_group.second) << c.row << " " << script;
+  }
+
+  // A refused answer on row 10 that ends in column 80: the message two rows below, either way.
+  for (bool together : {false, true}) {
+    ScriptedKeys fresh;
+    Keyboard board{screen, fresh};
+    if (together) {
+      fresh.type_group(keys_of(refused_35_codes));
+    } else {
+      for (KeyPress key : keys_of(refused_35_codes)) fresh.press(key);
+    }
+    fresh.press(ScriptedKeys::character('7'));
+    fresh.press(ScriptedKeys::character(13));
+    screen.clear_all();
+    screen.locate(10, 5);
+    EXPECT_EQ(board.read_line(frequency_prompt), "7");
+    EXPECT_EQ(row_of_screen(12, 1, 15), "Redo from start") << together;
+    EXPECT_EQ(row_of_screen(13, 1, 3), "Req") << together;
+  }
 }
 
 TEST_F(LineInputTest, TheFieldRule) {
