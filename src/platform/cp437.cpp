@@ -50,40 +50,62 @@ constexpr std::pair<char32_t, std::uint8_t> look_alikes[] = {
     {U'\u2126', 234},  // ohm sign for Greek omega
 };
 
-struct Tables {
-  std::array<std::string, 256> utf8;
-  std::array<std::pair<char32_t, std::uint8_t>, 255> by_character;  // codes 1 to 255, sorted
-};
-
-const Tables& tables() {
-  static const Tables built = [] {
-    Tables t;
-    for (int code = 0; code < 256; ++code) {
-      t.utf8[static_cast<std::size_t>(code)] = utf8_of(cp437_to_unicode(static_cast<std::uint8_t>(code)));
-      if (code > 0) {
-        t.by_character[static_cast<std::size_t>(code - 1)] = {
-            cp437_to_unicode(static_cast<std::uint8_t>(code)), static_cast<std::uint8_t>(code)};
-      }
-    }
-    std::sort(t.by_character.begin(), t.by_character.end());
-    return t;
-  }();
-  return built;
-}
-
-}  // namespace
-
-char32_t cp437_to_unicode(std::uint8_t code) {
+constexpr char32_t unicode_of(std::uint8_t code) {
   if (code < 32) return low_glyphs[code];
   if (code == 127) return U'\u2302';
   if (code < 128) return static_cast<char32_t>(code);
   return high_glyphs[code - 128u];
 }
 
-std::string_view cp437_to_utf8(std::uint8_t code) { return tables().utf8[code]; }
+struct Utf8Glyph {
+  char bytes[3];  // code page 437 lies in the Basic Multilingual Plane
+  std::uint8_t length;
+};
+
+// The UTF-8 of every code, made while compiling: the display needs it for its first screen.
+constexpr auto utf8_glyphs = [] {
+  std::array<Utf8Glyph, 256> glyphs{};
+  for (int code = 0; code < 256; ++code) {
+    const auto c = static_cast<std::uint32_t>(unicode_of(static_cast<std::uint8_t>(code)));
+    Utf8Glyph& glyph = glyphs[static_cast<std::size_t>(code)];
+    if (c < 0x80) {
+      glyph = {{static_cast<char>(c), 0, 0}, 1};
+    } else if (c < 0x800) {
+      glyph = {{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0}, 2};
+    } else {
+      glyph = {{static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                static_cast<char>(0x80 | (c & 0x3F))},
+               3};
+    }
+  }
+  return glyphs;
+}();
+
+// Codes 1 to 255 by their glyph, for the way back.
+const std::array<std::pair<char32_t, std::uint8_t>, 255>& codes_by_character() {
+  static const auto sorted = [] {
+    std::array<std::pair<char32_t, std::uint8_t>, 255> codes;
+    for (int code = 1; code < 256; ++code) {
+      const auto byte = static_cast<std::uint8_t>(code);
+      codes[static_cast<std::size_t>(code - 1)] = {unicode_of(byte), byte};
+    }
+    std::sort(codes.begin(), codes.end());
+    return codes;
+  }();
+  return sorted;
+}
+
+}  // namespace
+
+char32_t cp437_to_unicode(std::uint8_t code) { return unicode_of(code); }
+
+std::string_view cp437_to_utf8(std::uint8_t code) {
+  const Utf8Glyph& glyph = utf8_glyphs[code];
+  return {glyph.bytes, glyph.length};
+}
 
 std::optional<std::uint8_t> unicode_to_cp437(char32_t character) {
-  const auto& sorted = tables().by_character;
+  const auto& sorted = codes_by_character();
   auto found = std::lower_bound(sorted.begin(), sorted.end(), std::pair<char32_t, std::uint8_t>{character, 0});
   if (found != sorted.end() && found->first == character) return found->second;
   for (const auto& [look_alike, code] : look_alikes) {

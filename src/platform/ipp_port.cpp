@@ -1,6 +1,7 @@
 #include "platform/ipp_port.hpp"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,8 +13,51 @@
 #include "platform/signals.hpp"
 
 namespace vortanex::platform {
-
 namespace {
+
+// libcups is opened when a print queue or network printer is first asked for, not when the
+// program starts: it brings some thirty libraries with it, and the first screen needs none of
+// them. Its functions keep their names here and are looked up when called.
+namespace libcups {
+
+void* library() {
+  static void* const handle = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+  return handle;
+}
+
+#define VORTANEX_FROM_LIBCUPS(name)                                                      \
+  template <typename... Arguments>                                                       \
+  auto name(Arguments... arguments) {                                                    \
+    return reinterpret_cast<decltype(&::name)>(dlsym(library(), #name))(arguments...); \
+  }
+VORTANEX_FROM_LIBCUPS(cupsConnectDest)
+VORTANEX_FROM_LIBCUPS(cupsCopyDestInfo)
+VORTANEX_FROM_LIBCUPS(cupsCreateDestJob)
+VORTANEX_FROM_LIBCUPS(cupsDoRequest)
+VORTANEX_FROM_LIBCUPS(cupsFinishDestDocument)
+VORTANEX_FROM_LIBCUPS(cupsFreeDestInfo)
+VORTANEX_FROM_LIBCUPS(cupsFreeDests)
+VORTANEX_FROM_LIBCUPS(cupsGetDestWithURI)
+VORTANEX_FROM_LIBCUPS(cupsGetNamedDest)
+VORTANEX_FROM_LIBCUPS(cupsGetOption)
+VORTANEX_FROM_LIBCUPS(cupsStartDestDocument)
+VORTANEX_FROM_LIBCUPS(cupsWriteRequestData)
+VORTANEX_FROM_LIBCUPS(httpClose)
+VORTANEX_FROM_LIBCUPS(httpFlushWrite)
+VORTANEX_FROM_LIBCUPS(httpSetTimeout)
+VORTANEX_FROM_LIBCUPS(ippAddString)
+VORTANEX_FROM_LIBCUPS(ippAddStrings)
+VORTANEX_FROM_LIBCUPS(ippDelete)
+VORTANEX_FROM_LIBCUPS(ippFindAttribute)
+VORTANEX_FROM_LIBCUPS(ippGetBoolean)
+VORTANEX_FROM_LIBCUPS(ippGetCount)
+VORTANEX_FROM_LIBCUPS(ippGetInteger)
+VORTANEX_FROM_LIBCUPS(ippGetStatusCode)
+VORTANEX_FROM_LIBCUPS(ippGetString)
+VORTANEX_FROM_LIBCUPS(ippNewRequest)
+#undef VORTANEX_FROM_LIBCUPS
+
+}  // namespace libcups
 
 using Clock = std::chrono::steady_clock;
 
@@ -70,18 +114,18 @@ class Connection {
         timed_out_ = true;
         return false;
       }
-      http_ = cupsConnectDest(destination, flags, static_cast<int>(slice.count()), nullptr, resource_,
-                              sizeof resource_, nullptr, nullptr);
+      http_ = libcups::cupsConnectDest(destination, flags, static_cast<int>(slice.count()), nullptr, resource_,
+                                       sizeof resource_, nullptr, nullptr);
       if (http_ != nullptr) break;
       if (Clock::now() - slice_start < slice / 2) return false;
     }
-    httpSetTimeout(http_, signal_check_interval_s, &Connection::on_wait, this);
+    libcups::httpSetTimeout(http_, signal_check_interval_s, &Connection::on_wait, this);
     return true;
   }
 
   void close() {
     if (http_ == nullptr) return;
-    httpClose(http_);
+    libcups::httpClose(http_);
     http_ = nullptr;
   }
 
@@ -121,8 +165,8 @@ class IppPrinterPort final : public PrinterPort {
         timeout_(settings.timeout) {}
   ~IppPrinterPort() override {
     close_channel();
-    if (info_ != nullptr) cupsFreeDestInfo(info_);
-    if (destination_ != nullptr) cupsFreeDests(1, destination_);
+    if (info_ != nullptr) libcups::cupsFreeDestInfo(info_);
+    if (destination_ != nullptr) libcups::cupsFreeDests(1, destination_);
   }
   IppPrinterPort(const IppPrinterPort&) = delete;
   IppPrinterPort& operator=(const IppPrinterPort&) = delete;
@@ -164,7 +208,7 @@ class IppPrinterPort final : public PrinterPort {
     if (result == PrinterWriteResult::taken) result = send_unsent();
     if (result == PrinterWriteResult::taken) {
       job_.set_deadline(Clock::now() + timeout_);
-      const ipp_status_t status = cupsFinishDestDocument(job_.http(), destination_, info_);
+      const ipp_status_t status = libcups::cupsFinishDestDocument(job_.http(), destination_, info_);
       result = result_of_status(status);
     }
     end_job();
@@ -185,12 +229,13 @@ class IppPrinterPort final : public PrinterPort {
   // The destination is looked up once and kept: a print queue's lookup asks the scheduler.
   cups_dest_t* destination() {
     if (destination_ != nullptr) return destination_;
+    if (libcups::library() == nullptr) return nullptr;  // no such unit without libcups
     const std::string_view target = target_;
     if (is_queue()) {
       const std::string queue(target.substr(5));
-      destination_ = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.empty() ? nullptr : queue.c_str(), nullptr);
+      destination_ = libcups::cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.empty() ? nullptr : queue.c_str(), nullptr);
     } else {
-      destination_ = cupsGetDestWithURI(nullptr, target_.c_str());
+      destination_ = libcups::cupsGetDestWithURI(nullptr, target_.c_str());
     }
     return destination_;
   }
@@ -205,35 +250,36 @@ class IppPrinterPort final : public PrinterPort {
       return unreachable_printer_status;
     }
     connection.set_deadline(Clock::now() + status_answer_limit);
-    const char* uri = cupsGetOption(is_queue() ? "printer-uri-supported" : "device-uri",
-                                    printer->num_options, printer->options);
+    const char* uri = libcups::cupsGetOption(is_queue() ? "printer-uri-supported" : "device-uri",
+                                             printer->num_options, printer->options);
     if (uri == nullptr) return unreachable_printer_status;
 
-    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ipp_t* request = libcups::ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    libcups::ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     static const char* const wanted[] = {"printer-state", "printer-state-reasons",
                                          "printer-is-accepting-jobs"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr,
-                  wanted);
-    ipp_t* response = cupsDoRequest(connection.http(), request, connection.resource());
+    libcups::ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr,
+                           wanted);
+    ipp_t* response = libcups::cupsDoRequest(connection.http(), request, connection.resource());
     if (response == nullptr) return unreachable_printer_status;
     std::uint8_t status = unreachable_printer_status;
-    if (ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
+    if (libcups::ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
       PrinterState state;
-      if (ipp_attribute_t* found = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM)) {
-        state.state = ippGetInteger(found, 0);
+      if (ipp_attribute_t* found = libcups::ippFindAttribute(response, "printer-state", IPP_TAG_ENUM)) {
+        state.state = libcups::ippGetInteger(found, 0);
       }
-      if (ipp_attribute_t* found = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
-        for (int index = 0; index < ippGetCount(found); ++index) {
-          state.reasons.emplace_back(ippGetString(found, index, nullptr));
+      if (ipp_attribute_t* found = libcups::ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
+        for (int index = 0; index < libcups::ippGetCount(found); ++index) {
+          state.reasons.emplace_back(libcups::ippGetString(found, index, nullptr));
         }
       }
-      if (ipp_attribute_t* found = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) {
-        state.accepting_jobs = ippGetBoolean(found, 0) != 0;
+      if (ipp_attribute_t* found =
+              libcups::ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) {
+        state.accepting_jobs = libcups::ippGetBoolean(found, 0) != 0;
       }
       status = status_of_printer(state);
     }
-    ippDelete(response);
+    libcups::ippDelete(response);
     return status;
   }
 
@@ -260,10 +306,10 @@ class IppPrinterPort final : public PrinterPort {
       if (!job_.open(printer, is_queue(), Clock::now() + timeout_)) {
         return failure(PrinterWriteResult::refused);
       }
-      if (info_ == nullptr) info_ = cupsCopyDestInfo(job_.http(), printer);
+      if (info_ == nullptr) info_ = libcups::cupsCopyDestInfo(job_.http(), printer);
       int job_id = 0;
       const ipp_status_t created =
-          cupsCreateDestJob(job_.http(), printer, info_, &job_id, next_job_name_.c_str(), 0, nullptr);
+          libcups::cupsCreateDestJob(job_.http(), printer, info_, &job_id, next_job_name_.c_str(), 0, nullptr);
       if (created == IPP_STATUS_ERROR_BUSY) {
         job_.close();
         if (!busy_deadline) return PrinterWriteResult::taken;
@@ -273,7 +319,7 @@ class IppPrinterPort final : public PrinterPort {
       }
       if (created > IPP_STATUS_OK_CONFLICTING) return result_of_status(created);
       const char* format = format_ == DocumentFormat::text ? CUPS_FORMAT_TEXT : CUPS_FORMAT_RAW;
-      const http_status_t started = cupsStartDestDocument(
+      const http_status_t started = libcups::cupsStartDestDocument(
           job_.http(), printer, info_, job_id, next_job_name_.c_str(), format, 0, nullptr, 1);
       if (started != HTTP_STATUS_CONTINUE) return failure(PrinterWriteResult::refused);
       return PrinterWriteResult::taken;
@@ -301,8 +347,9 @@ class IppPrinterPort final : public PrinterPort {
   PrinterWriteResult send_unsent() {
     if (unsent_.empty()) return PrinterWriteResult::taken;
     job_.set_deadline(Clock::now() + timeout_);
-    const bool sent = cupsWriteRequestData(job_.http(), unsent_.data(), unsent_.size()) == HTTP_STATUS_CONTINUE &&
-                      httpFlushWrite(job_.http()) >= 0;
+    const bool sent =
+        libcups::cupsWriteRequestData(job_.http(), unsent_.data(), unsent_.size()) == HTTP_STATUS_CONTINUE &&
+        libcups::httpFlushWrite(job_.http()) >= 0;
     unsent_.clear();
     return sent ? PrinterWriteResult::taken : failure(PrinterWriteResult::refused);
   }

@@ -1,5 +1,6 @@
 #include "platform/key_decoder.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -283,12 +284,24 @@ std::vector<KeySequence> common_key_sequences() {
 
 KeyDecoder::KeyDecoder(std::vector<KeySequence> sequences, std::uint8_t erase_character)
     : erase_character_(erase_character) {
-  for (auto& sequence : sequences) {
-    if (sequence.bytes.size() < 2 || sequence.bytes[0] != escape) continue;  // single bytes have their own rules
-    bool known = false;
-    for (const auto& kept : sequences_) known = known || kept.bytes == sequence.bytes;
-    if (!known) sequences_.push_back(std::move(sequence));
-  }
+  use_sequences(std::move(sequences));
+}
+
+void KeyDecoder::use_sequences(std::vector<KeySequence> sequences) {
+  // Single bytes have their own rules.
+  std::erase_if(sequences, [](const KeySequence& sequence) {
+    return sequence.bytes.size() < 2 || sequence.bytes[0] != escape;
+  });
+  // Sorted by bytes, so that a lookup is a binary search; among equal byte strings the stable
+  // sort keeps the first given first, and that one stays.
+  std::stable_sort(sequences.begin(), sequences.end(),
+                   [](const KeySequence& a, const KeySequence& b) { return a.bytes < b.bytes; });
+  const auto duplicates = std::unique(sequences.begin(), sequences.end(),
+                                      [](const KeySequence& a, const KeySequence& b) { return a.bytes == b.bytes; });
+  sequences.erase(duplicates, sequences.end());
+  longest_sequence_ = 0;
+  for (const auto& sequence : sequences) longest_sequence_ = std::max(longest_sequence_, sequence.bytes.size());
+  sequences_ = std::move(sequences);
 }
 
 void KeyDecoder::feed(std::string_view bytes, KeyClock::time_point now) {
@@ -358,16 +371,21 @@ void KeyDecoder::decode(bool settle) {
 
 KeyDecoder::TableMatch KeyDecoder::match_table(std::string_view input) const {
   TableMatch match;
-  for (const auto& sequence : sequences_) {
-    if (sequence.bytes.size() <= input.size()) {
-      if (input.compare(0, sequence.bytes.size(), sequence.bytes) == 0 &&
-          (match.longest == nullptr || sequence.bytes.size() > match.longest->bytes.size())) {
-        match.longest = &sequence;
-      }
-    } else if (sequence.bytes.compare(0, input.size(), input) == 0) {
-      match.may_grow = true;
-    }
+  const auto below = [](const KeySequence& sequence, std::string_view bytes) { return sequence.bytes < bytes; };
+  // The longest sequence that the input starts with.
+  for (std::size_t length = std::min(input.size(), longest_sequence_); length >= 2 && match.longest == nullptr;
+       --length) {
+    const std::string_view start = input.substr(0, length);
+    const auto found = std::lower_bound(sequences_.begin(), sequences_.end(), start, below);
+    if (found != sequences_.end() && found->bytes == start) match.longest = &*found;
   }
+  // Whether more input could still make a longer one: the first sequence above the input begins
+  // with it.
+  const auto above = std::upper_bound(sequences_.begin(), sequences_.end(), input,
+                                      [](std::string_view bytes, const KeySequence& sequence) {
+                                        return bytes < sequence.bytes;
+                                      });
+  match.may_grow = above != sequences_.end() && std::string_view(above->bytes).starts_with(input);
   return match;
 }
 

@@ -51,6 +51,8 @@ class KeyDecoder {
   // `sequences`: the first entry for a given byte string wins, so put the terminal's own first.
   // `erase_character`: the terminal's erase character (VERASE), which is the Backspace key.
   KeyDecoder(std::vector<KeySequence> sequences, std::uint8_t erase_character);
+  // Puts this table of sequences in place of the one given before (same rule for duplicates).
+  void use_sequences(std::vector<KeySequence> sequences);
 
   void feed(std::string_view bytes, KeyClock::time_point now);
   // Settles input left incomplete for too long (a lone ESC becomes the Esc key).
@@ -86,7 +88,8 @@ class KeyDecoder {
   static Step decode_string(std::string_view input, bool settle);
   static Step decode_utf8(std::string_view input, bool settle);
 
-  std::vector<KeySequence> sequences_;
+  std::vector<KeySequence> sequences_;  // sorted by bytes, each byte string once
+  std::size_t longest_sequence_ = 0;
   std::uint8_t erase_character_;
   std::string pending_;
   KeyClock::time_point last_arrival_{};

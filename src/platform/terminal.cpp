@@ -36,6 +36,12 @@ std::vector<KeySequence> key_sequences_from_terminfo() {
   return sequences;
 }
 
+// The terminal's erase character (VERASE), which is the Backspace key; DEL when it has none.
+std::uint8_t erase_character_of(const termios& modes) {
+  const auto erase = static_cast<std::uint8_t>(modes.c_cc[VERASE]);
+  return erase == _POSIX_VDISABLE ? 127 : erase;
+}
+
 termios raw_modes_of(termios modes) {
   modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -129,10 +135,7 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
     ::close(fd);
     return nullptr;
   }
-  const auto erase = static_cast<std::uint8_t>(saved.c_cc[VERASE]);
-  KeyDecoder keys(key_sequences_from_terminfo(), erase == _POSIX_VDISABLE ? 127 : erase);
-
-  std::unique_ptr<Terminal> terminal(new Terminal(fd, saved, std::move(caps), std::move(keys)));
+  std::unique_ptr<Terminal> terminal(new Terminal(fd, saved, std::move(caps)));
   if (!set_modes(fd, raw_modes_of(saved))) {
     error_message = std::string("cannot set the terminal's modes: ") + std::strerror(errno);
     terminal->restored_ = true;  // nothing was changed
@@ -146,8 +149,11 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
   return terminal;
 }
 
-Terminal::Terminal(int fd, const termios& saved_modes, TerminalCapabilities capabilities, KeyDecoder keys)
-    : fd_(fd), saved_modes_(saved_modes), output_(std::move(capabilities)), keys_(std::move(keys)) {
+Terminal::Terminal(int fd, const termios& saved_modes, TerminalCapabilities capabilities)
+    : fd_(fd),
+      saved_modes_(saved_modes),
+      output_(std::move(capabilities)),
+      keys_({}, erase_character_of(saved_modes)) {
   standard_output_is_terminal_ = is_controlling_terminal(STDOUT_FILENO);
   report_on_terminal_ = standard_output_is_terminal_;
 }
@@ -240,19 +246,23 @@ bool Terminal::write_to_standard_output(std::string_view text) {
 
 void Terminal::check_size() {
   winsize size{};
+  bool measured = true;  // the terminal's own word rather than a guess
   if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     rows_ = size.ws_row;
     columns_ = size.ws_col;
   } else {
     if (!size_without_window_size_) {
+      const std::optional<CursorReport> far_corner = ask_cursor_at_far_corner();
+      far_corner_answered_ = far_corner && far_corner->row > 0 && far_corner->column > 0;
       size_without_window_size_ =
-          size_without_window_size(ask_cursor_at_far_corner(), std::getenv("LINES"), std::getenv("COLUMNS"));
+          size_without_window_size(far_corner, std::getenv("LINES"), std::getenv("COLUMNS"));
     }
     rows_ = size_without_window_size_->rows;
     columns_ = size_without_window_size_->columns;
+    measured = far_corner_answered_;
   }
   too_small_ = rows_ < screen_rows || columns_ < screen_columns;
-  output_.set_terminal_size(rows_, columns_);
+  output_.set_terminal_size(rows_, columns_, measured);
 }
 
 std::optional<CursorReport> Terminal::ask_cursor_at_far_corner() {
@@ -342,27 +352,39 @@ void Terminal::take_again() {
   set_modes(fd_, raw_modes_of(saved_modes_));
   taken_ = true;
   input_signalled_ = false;  // what poll() said before the stop: the shell may have read it since
+  input_may_be_waiting_ = false;
   redraw_everything();
   prepare_fault_restore();
 }
 
+void Terminal::load_key_table() {
+  if (key_table_loaded_) return;
+  key_table_loaded_ = true;
+  keys_.use_sequences(key_sequences_from_terminfo());
+}
+
 void Terminal::read_input() {
+  if (!input_may_be_waiting_) return;
+  load_key_table();
   // poll() said there was input: a read that then finds none means the terminal has hung up.
   const bool input_signalled = std::exchange(input_signalled_, false);
-  char buffer[256];
+  char buffer[4096];
   bool got_input = false;
   while (taken_) {
     const ssize_t count = ::read(fd_, buffer, sizeof buffer);
     if (count > 0) {
       keys_.feed(std::string_view(buffer, static_cast<std::size_t>(count)), KeyClock::now());
       got_input = true;
+      // A short read took all there was: asking again would only find nothing.
+      if (static_cast<std::size_t>(count) < sizeof buffer) break;
       continue;
     }
     if (count == 0 && input_signalled && !got_input) end_as_hung_up();
     if (count < 0 && errno == EIO) end_as_hung_up();
     // EINTR included: the next wait acts on the signal and tells afresh whether input waits.
-    return;
+    break;
   }
+  input_may_be_waiting_ = false;
 }
 
 void Terminal::wait_for_activity(std::optional<KeyClock::time_point> deadline) {
@@ -381,6 +403,9 @@ void Terminal::wait_for_activity(std::optional<KeyClock::time_point> deadline) {
   // Hung up, with or without POLLIN alongside.
   if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) end_as_hung_up();
   input_signalled_ = (watched[0].revents & POLLIN) != 0;
+  // What the wait saw waiting is read next; what arrives later, the next wait sees.
+  if (input_signalled_) input_may_be_waiting_ = true;
+  waited_since_key_asked_ = true;
 }
 
 void Terminal::show(const Grid& grid, ScreenPosition cursor, CursorMark mark) {
@@ -388,6 +413,7 @@ void Terminal::show(const Grid& grid, ScreenPosition cursor, CursorMark mark) {
   last_cursor_ = cursor;
   last_mark_ = mark;
   draw_current();
+  load_key_table();  // after the first screen is out: it does not need the keys
 }
 
 void Terminal::bell() {
@@ -395,6 +421,10 @@ void Terminal::bell() {
 }
 
 std::optional<KeyPress> Terminal::take_key() {
+  // Asks the terminal only when no key is queued and no wait has looked since the last key was
+  // asked for: a key typed after that look is seen by the next wait.
+  if (!keys_.has_key() && !waited_since_key_asked_) input_may_be_waiting_ = true;
+  waited_since_key_asked_ = false;
   service();
   if (too_small_) return std::nullopt;  // the program waits until its screen can be seen
   return keys_.take_key();

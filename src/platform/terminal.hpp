@@ -56,13 +56,15 @@ class Terminal final : public Display, public KeySource, public FatalErrorConsol
   void await_key_without_echo() override;
 
  private:
-  Terminal(int fd, const termios& saved_modes, TerminalCapabilities capabilities, KeyDecoder keys);
+  Terminal(int fd, const termios& saved_modes, TerminalCapabilities capabilities);
 
   // Acts on what signals reported, then takes in whatever the keyboard has sent.
   void service();
   // Termination, a stop request, a continue, a resize.
   void act_on_signals();
+  // Takes in what the keyboard has sent, when it may have sent something.
   void read_input();
+  void load_key_table();
   void check_size();
   // Sends the cursor to the far corner and asks where it went; nothing if no answer comes soon.
   std::optional<CursorReport> ask_cursor_at_far_corner();
@@ -91,7 +93,12 @@ class Terminal final : public Display, public KeySource, public FatalErrorConsol
   int fd_;
   termios saved_modes_;
   TerminalOutput output_;
-  KeyDecoder keys_;
+  KeyDecoder keys_;  // its table is built at the first screen or the first read
+  bool key_table_loaded_ = false;
+  // Whether read() may find input: after poll() saw some, or when a key is asked for.
+  bool input_may_be_waiting_ = false;
+  // A wait has looked at the terminal since take_key() was last called.
+  bool waited_since_key_asked_ = false;
   ExitActionHandle exit_action_ = 0;
   bool restored_ = false;
   bool taken_ = false;  // raw mode and our screen are on the terminal
@@ -100,6 +107,7 @@ class Terminal final : public Display, public KeySource, public FatalErrorConsol
   int columns_ = screen_columns;
   bool too_small_ = false;
   std::optional<WindowSize> size_without_window_size_;  // found once, when the terminal has none
+  bool far_corner_answered_ = false;  // the size without a window size is the terminal's answer
   bool size_message_shown_ = false;
   std::optional<Grid> last_grid_;
   ScreenPosition last_cursor_{};

@@ -1,7 +1,7 @@
 #pragma once
-// The terminfo database, for the terminal on one file descriptor. Kept apart because the
-// library's header defines macros with everyday names (bell, lines, columns...).
+// The terminfo database: the description of $TERM, for the terminal on one file descriptor.
 #include <string>
+#include <string_view>
 
 #include "platform/terminal_output.hpp"
 
@@ -20,6 +20,8 @@ TerminalCapabilities display_capabilities();
 std::string string_capability(const char* name);
 // A string capability with one or two parameters filled in; empty when the terminal lacks it.
 std::string with_parameters(const char* name, int first, int second = 0);
+// A stored string capability with one or two parameters filled in, padding dropped.
+std::string filled(std::string_view capability, int first, int second = 0);
 // A string capability exactly as stored (key capabilities); empty when absent.
 std::string raw_string_capability(const char* name);
 // A numeric capability; -1 when absent.

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The two report pages as a user reaches them: the road 1296 MHz, 20 elements, screen; the flip
 # to page 2 and what the terminal is sent for it; restart and quit on either page; keys that do
-# nothing; a flip typed ahead; and no processor time while a page waits.
+# nothing; a flip typed ahead; no processor time while a page waits; and the pages with the
+# escape sequences of other terminal types.
 #
 # Each road runs in its own invocation of this script, so each program has its own terminal.
 if [ $# -eq 0 ]; then
-  for road in road largest type_ahead; do
+  for road in road largest type_ahead other_terminals; do
     echo "=== $road"
     bash "$0" "$road" || exit 1
   done
@@ -142,6 +143,23 @@ type_ahead() {
   send_text Q
   assert_equal 0 "$(wait_for_exit)" "exit status of Q on page 1"
   expect_page page1_2500_6.txt
+}
+
+# The same pages through the escape sequences of other terminal types: erases and relative moves
+# of xterm, the Linux console's eight colours with bold.
+other_terminals() {
+  for term in xterm-256color linux; do
+    start_program -t "$term"
+    answer_questions 1296 20 s
+    wait_for_page 1 page1_1296_20.txt
+    send_text 2
+    wait_for_page 2 page2_1296_20.txt
+    send_text 1
+    wait_for_page 1 page1_1296_20.txt
+    send_text q
+    assert_equal 0 "$(wait_for_exit)" "$term: exit status of q on page 1"
+    end_session
+  done
 }
 
 "$1"

@@ -114,10 +114,66 @@ TEST(TerminalOutput, EightColourTerminalsShowBrightColoursInBold) {
   TerminalOutput output(token_capabilities(8));
   Grid grid = blank_grid();
   put(grid, 1, 1, "R", 12);  // light red
-  put(grid, 1, 3, "r", 4);   // red
-  put(grid, 1, 5, "Y", 14);  // yellow
+  put(grid, 1, 2, "Y", 14);  // yellow: still bold, only the colour changes
+  put(grid, 1, 3, "r", 4);   // red: only sgr0 ends bold
+  put(grid, 1, 5, "Y", 14);
+  put(grid, 1, 6, "y", 6);   // brown, the colour yellow is in bold
   EXPECT_EQ(output.update(grid, {1, 1}, CursorMark::hidden),
-            "<civis><sgr0><clear><sgr0><bold><f1>R <sgr0><f1>r <sgr0><bold><f3>Y<0,0>");
+            "<civis><sgr0><clear><bold><f1>R<f3>Y<sgr0><f1>r <bold><f3>Y<sgr0><f3>y<0,0>");
+}
+
+// Capabilities of a terminal with relative moves and erases, as readable tokens.
+TerminalCapabilities moving_capabilities() {
+  TerminalCapabilities caps = token_capabilities();
+  caps.move_to_column = [](int column) { return token("h", column) + ">"; };
+  caps.move_right = [](int count) { return token("r", count) + ">"; };
+  caps.erase_characters = [](int count) { return token("x", count) + ">"; };
+  caps.carriage_return = std::string(1, '\r');
+  caps.move_down_one = std::string(1, '\n');
+  caps.erase_to_line_end = "<el>";
+  caps.last_column_waits_to_wrap = true;
+  return caps;
+}
+
+TEST(TerminalOutput, TakesTheShortestMoveTheTerminalHas) {
+  TerminalOutput output(moving_capabilities());
+  output.set_terminal_size(25, 80);
+  Grid grid = blank_grid();
+  put(grid, 1, 1, "a", 7);
+  put(grid, 1, 30, "b", 7);    // a long jump along the row: cuf rather than cup
+  put(grid, 2, 3, "c", 7);     // the next row: CR, LF and two blanks written again
+  put(grid, 3, 80, "d", 7);    // LF and cuf to the last column; the next glyph wraps by itself
+  put(grid, 4, 1, "e", 7);
+  put(grid, 25, 1, "f", 7);    // far down: cup
+  EXPECT_EQ(output.update(grid, {25, 2}, CursorMark::hidden),
+            "<civis><sgr0><clear><f7>a<r28>b\r\n  c\n<r76>de<24,0>f");
+  // A size that is only a guess: after the last column the cursor is not trusted to wrap.
+  TerminalOutput guessed(moving_capabilities());
+  guessed.set_terminal_size(25, 80, false);
+  Grid edge = blank_grid();
+  put(edge, 1, 80, "d", 7);
+  put(edge, 2, 1, "e", 7);
+  EXPECT_EQ(guessed.update(edge, {2, 2}, CursorMark::hidden), "<civis><sgr0><clear><r79><f7>d<1,0>e");
+  // Without the relative moves only cup is left.
+  TerminalOutput plain(token_capabilities());
+  EXPECT_EQ(plain.update(grid, {25, 2}, CursorMark::hidden),
+            "<civis><sgr0><clear><f7>a<0,29>b<1,2>c<2,79>d<3,0>e<24,0>f");
+}
+
+TEST(TerminalOutput, ErasesRunsOfBlanksWhereThatIsShorter) {
+  TerminalOutput output(moving_capabilities());
+  output.set_terminal_size(25, 80);
+  Grid grid = blank_grid();
+  put(grid, 1, 1, "one two three", 7);
+  put(grid, 2, 1, "a line with a word in the middle", 7);
+  put(grid, 3, 30, "a long line to the end of the row", 7);
+  output.update(grid, {1, 1}, CursorMark::hidden);
+
+  Grid next = blank_grid();
+  put(next, 1, 1, "one     three", 7);  // three blanks: shorter written than erased
+  put(next, 2, 1, "a line", 7);
+  put(next, 2, 27, "middle", 7);        // the run between is erased and the cursor stays
+  EXPECT_EQ(output.update(next, {1, 1}, CursorMark::hidden), "one    \n<x18>\n<r22><el><0,0>");
 }
 
 TEST(TerminalOutput, CursorMarksAndTheirHandBack) {
