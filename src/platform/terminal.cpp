@@ -172,6 +172,7 @@ void Terminal::restore() {
 
 void Terminal::hand_back() {
   disarm_fault_restore();
+  fault_restore_bytes_.reset();
   taken_ = false;
   std::optional<ScreenPosition> cursor;
   // After the fatal error report the terminal cursor stands after its text, where it belongs.
@@ -188,7 +189,8 @@ bool Terminal::owns_terminal() const {
 
 void Terminal::prepare_fault_restore() {
   std::string bytes = output_.hand_back_sequence();
-  if (bytes == fault_restore_bytes_) return;
+  // Armed with these bytes already. A terminal with nothing to send back still needs its modes.
+  if (fault_restore_bytes_ == bytes) return;
   arm_fault_restore(fd_, saved_modes_, bytes);
   fault_restore_bytes_ = std::move(bytes);
 }
