@@ -64,10 +64,14 @@ void occupy_closed_standard_descriptors() {
 }
 
 bool set_modes(int fd, const termios& modes) {
-  int result = 0;
-  while ((result = tcsetattr(fd, TCSANOW, &modes)) != 0 && errno == EINTR) {
+  while (tcsetattr(fd, TCSANOW, &modes) != 0) {
+    if (errno != EINTR) return false;
+    // A program in the background that sets the modes is sent SIGTTOU: it stops as the shell
+    // expects, and tries again once it is continued (in the foreground, by fg).
+    end_if_termination_pending();
+    if (const int stop = take_stop_request()) stop_by_default_action(stop);
   }
-  return result == 0;
+  return true;
 }
 
 int milliseconds_until(KeyClock::time_point when, KeyClock::time_point now) {
