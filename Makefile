@@ -62,4 +62,5 @@ web-test: web
 	@node --test tests/web/browser.test.mjs
 
 clean:
-	rm -rf $(BUILD_DIR) $(WINDOWS_BUILD_DIR) build-wasm build-web
+	rm -rf $(BUILD_DIR) $(WINDOWS_BUILD_DIR) build-wasm build-web build-deb build-fuzz build-sanitize build-soft-extended build-aarch64 \
+	  build-generic-posix build-windows-test

@@ -66,10 +66,14 @@ void occupy_closed_standard_descriptors() {
 }
 
 bool set_modes(int fd, const termios& modes) {
-  int result = 0;
-  while ((result = tcsetattr(fd, TCSANOW, &modes)) != 0 && errno == EINTR) {
+  while (tcsetattr(fd, TCSANOW, &modes) != 0) {
+    if (errno != EINTR) return false;
+    // A program in the background that sets the modes is sent SIGTTOU: it stops as the shell
+    // expects, and tries again once it is continued (in the foreground, by fg).
+    end_if_termination_pending();
+    if (const int stop = take_stop_request()) stop_by_default_action(stop);
   }
-  return result == 0;
+  return true;
 }
 
 int milliseconds_until(KeyClock::time_point when, KeyClock::time_point now) {
@@ -164,6 +168,7 @@ void Terminal::restore() {
 
 void Terminal::hand_back() {
   disarm_fault_restore();
+  fault_restore_bytes_.reset();
   taken_ = false;
   std::optional<ScreenPosition> cursor;
   // After the fatal error report the terminal cursor stands after its text, where it belongs.
@@ -180,7 +185,8 @@ bool Terminal::owns_terminal() const {
 
 void Terminal::prepare_fault_restore() {
   std::string bytes = output_.hand_back_sequence();
-  if (bytes == fault_restore_bytes_) return;
+  // Armed with these bytes already. A terminal with nothing to send back still needs its modes.
+  if (fault_restore_bytes_ == bytes) return;
   arm_fault_restore(fd_, saved_modes_, bytes);
   fault_restore_bytes_ = std::move(bytes);
 }

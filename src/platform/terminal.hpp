@@ -112,7 +112,7 @@ class Terminal final : public Display, public KeySource, public FatalErrorConsol
   std::optional<Grid> last_grid_;
   ScreenPosition last_cursor_{};
   CursorMark last_mark_ = CursorMark::hidden;
-  std::string fault_restore_bytes_;
+  std::optional<std::string> fault_restore_bytes_;  // what the fault restore is armed with
   bool standard_output_is_terminal_ = false;
   bool report_on_terminal_ = false;
   bool plain_output_started_ = false;

@@ -367,7 +367,7 @@ std::string TerminalOutput::message_screen(const std::string& message) {
 std::string TerminalOutput::bell() const { return caps_.bell.empty() ? std::string("\a") : caps_.bell; }
 
 std::string TerminalOutput::hand_back(std::optional<ScreenPosition> cursor) {
-  std::string out = caps_.reset_attributes;
+  std::string out = modes_given_back();
   pen_colour_.reset();
   bold_ = false;
   if (cursor) {
@@ -380,7 +380,15 @@ std::string TerminalOutput::hand_back(std::optional<ScreenPosition> cursor) {
   return out;
 }
 
-std::string TerminalOutput::hand_back_sequence() const { return caps_.reset_attributes + normal_cursor(); }
+std::string TerminalOutput::hand_back_sequence() const { return modes_given_back() + normal_cursor(); }
+
+// The bottom-right cell is written with auto margins off; a frame cut short there (by a stop,
+// a signal or a fault) must not leave them off, so they are always switched on again.
+std::string TerminalOutput::modes_given_back() const {
+  const bool switches_margins = caps_.last_column_wraps_at_once && !caps_.auto_margins_off.empty() &&
+                                !caps_.auto_margins_on.empty();
+  return caps_.reset_attributes + (switches_margins ? caps_.auto_margins_on : std::string());
+}
 
 std::string TerminalOutput::normal_cursor() const {
   std::string out;

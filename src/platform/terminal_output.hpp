@@ -84,6 +84,8 @@ class TerminalOutput {
   std::string plain_output_at(ScreenPosition cursor);
 
  private:
+  // Normal attributes, and auto margins on where the output switches them.
+  std::string modes_given_back() const;
   // Where the terminal's cursor is: not known, at a cell, or after the last column of a row of a
   // terminal that wraps only when the next glyph comes.
   struct CursorPlace {

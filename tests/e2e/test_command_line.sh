@@ -51,4 +51,11 @@ for arguments in "-x" "--versions" "-h" "" "--help --version" "--version x"; do
   assert_equal "" "$out" "standard output of [$arguments]"
   [[ $err == "vortanex: "* && $err == *"--help"* ]] || fail "no clear message for [$arguments]: [$err]"
 done
-pass "--help, --version and refused arguments"
+# A setting that means nothing is refused before the terminal is touched, with status 2.
+for setting in VORTANEX_LPT1_TIMEOUT=0 VORTANEX_LPT1_TIMEOUT=2s VORTANEX_LPT1_FORMAT=pdf; do
+  status=0
+  timeout 10 setsid -w env "$setting" "$VORTANEX_BIN" </dev/null >"$VX_DIR/out" 2>"$VX_DIR/err" || status=$?
+  assert_equal 2 "$status" "exit status with $setting"
+  grep -q "^vortanex: ${setting%%=*} is " "$VX_DIR/err" || fail "no clear message for $setting: [$(cat "$VX_DIR/err")]"
+done
+pass "--help, --version, refused arguments and settings"

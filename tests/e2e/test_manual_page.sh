@@ -23,4 +23,7 @@ for status in 0 1 2; do
   printf '%s\n' "$shown" | sed -n '/^EXIT STATUS$/,/^EXAMPLES$/p' | grep -qE "^ +$status +" ||
     fail "EXIT STATUS does not explain $status"
 done
+# A setting that means nothing ends the program with 2, as an unknown argument does.
+status_2=$(printf '%s\n' "$shown" | sed -n '/^EXIT STATUS$/,/^EXAMPLES$/p' | sed -n '/^ \+2 \+/,/^$/p')
+[[ $status_2 == *VORTANEX_* ]] || fail "EXIT STATUS does not say that a bad setting gives 2: [$status_2]"
 pass "the manual page"

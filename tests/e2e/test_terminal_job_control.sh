@@ -74,6 +74,49 @@ run_under() {
   end_session
 }
 
+# starts_in_the_background NAME COMMAND...: the program started with & stops as soon as it
+# would take the terminal, using no processor time, and fg brings it up at the first question.
+starts_in_the_background() {
+  shell=$1
+  shift
+  rm -f "$VX_DIR/vx_pid"
+  start_program -e PS1='$ ' -e ENV= -- "$@"
+  wait_for_row 1 '$'
+  send_text "stty -a >'$VX_DIR/modes_before'; sh -c 'echo \$\$ >\"\$VX_DIR/vx_pid\"; exec \"\$VORTANEX_BIN\"' &"
+  send_keys Enter
+  local pid state before after start=$SECONDS
+  until [ -s "$VX_DIR/vx_pid" ] && pid=$(cat "$VX_DIR/vx_pid") &&
+    [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" = T ]; do
+    [ $((SECONDS - start)) -lt "$VX_TIMEOUT" ] || fail "$shell: the program started in the background did not stop"
+    sleep 0.05
+  done
+  before=$(vx_run_time_ns "$pid")
+  sleep 1
+  after=$(vx_run_time_ns "$pid")
+  state=$(awk '{print $3}' "/proc/$pid/stat")
+  assert_equal "T" "$state" "$shell: the program started in the background stays stopped"
+  [ $(((after - before) / 1000)) -le "$VX_IDLE_LIMIT_US" ] ||
+    fail "$shell: the program started in the background used $(((after - before) / 1000)) us in 1 s"
+  send_text "fg"
+  send_keys Enter
+  wait_for_text "$prompt"
+  send_text "q"
+  send_keys Enter
+  local start=$SECONDS
+  while kill -0 "$pid" 2>/dev/null; do
+    [ $((SECONDS - start)) -lt "$VX_TIMEOUT" ] || fail "$shell: the program did not end"
+    sleep 0.05
+  done
+  send_text "stty -a >'$VX_DIR/modes_after'; echo ended"
+  send_keys Enter
+  wait_for_text "ended"
+  assert_same_modes "$VX_DIR/modes_before" "$VX_DIR/modes_after" "$shell: modes after a run begun in the background"
+  end_session
+}
+
+starts_in_the_background dash dash -i
+starts_in_the_background bash bash --norc --noprofile -i
+
 signals=(TSTP TTIN TTOU)
 run_under dash dash -i
 signals=(TSTP STOP)

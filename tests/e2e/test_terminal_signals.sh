@@ -24,4 +24,22 @@ for signal in "${signals[@]}"; do
   assert_equal "    Required frequency of operation in MHz ? 12" "$(screen_row 10)" "SIG$signal: row 10"
   end_session
 done
-pass "${#signals[@]} signals restore the terminal"
+# A fault after the terminal was handed back and taken again (a stop that the system discards:
+# nobody in the wrapper's process group could continue it), and a fault on a terminal type with
+# no bytes to send back (adm3a: no sgr0, no cnorm), still give the modes back.
+for case in "tmux-256color SIGTSTP" "adm3a no-stop"; do
+  read -r term stop <<<"$case"
+  start_program -t "$term"
+  # adm3a's cursor moves are not tmux's, but the text of the title screen arrives all the same.
+  wait_for_text "Range 130 MHz - 2500 MHz"
+  if [ "$stop" != no-stop ]; then
+    kill -s "${stop#SIG}" "$(program_pid)"
+    send_text "12"  # echoed once the terminal is taken again
+    wait_for_text "Required frequency of operation in MHz ? 12"
+  fi
+  kill -s SEGV "$(program_pid)"
+  assert_equal $((128 + $(kill -l SEGV))) "$(wait_for_exit)" "TERM=$term, $stop, SIGSEGV: exit status"
+  assert_modes_restored "TERM=$term, $stop, SIGSEGV: terminal modes"
+  end_session
+done
+pass "${#signals[@]} signals restore the terminal, also after a stop and on a terminal type without sgr0 and cnorm"

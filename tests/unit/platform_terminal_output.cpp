@@ -210,6 +210,9 @@ TEST(TerminalOutput, BottomRightCellOfAnExactSizeTerminalDoesNotScrollIt) {
   TerminalOutput output(caps);
   output.set_terminal_size(25, 80);
   EXPECT_NE(output.update(grid, {1, 1}, CursorMark::hidden).find("<24,79><f7><rmam>Z<smam>"), std::string::npos);
+  // A frame cut short between the two must not leave auto margins off.
+  EXPECT_EQ(output.hand_back_sequence(), "<sgr0><smam><cnorm>");
+  EXPECT_EQ(output.hand_back(std::nullopt), "<sgr0><smam><cnorm>");
 
   caps.auto_margins_off.clear();
   TerminalOutput without_margin_control(caps);
