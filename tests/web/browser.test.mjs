@@ -301,7 +301,8 @@ test('the typical road: title screen, 1296 MHz 20 elements on the screen, pages 
   assert.equal((await screenRows(page))[9], `${freqPrompt} q`, 'the last screen stays');
   assert.deepEqual(page.errors, []);
 
-  await page.click('#status-action');
+  // Start again reloads the page: the screen is read only once the new page is there.
+  await Promise.all([page.waitForNavigation({ timeout: timeoutMs }), page.click('#status-action')]);
   await waitForRow(page, 10, freqPrompt);
   await waitForStatus(page, '', '');
   await page.close();
@@ -382,7 +383,8 @@ test('"Redo from start", a pasted answer, Ctrl-Break, and the end of a fatal err
   await waitForText(page, `${destPrompt.trim()} *Break*`);
   await pressUntilEnded(page, 'Enter');
 
-  await page.click('#status-action');
+  // Start again reloads the page: the screen is read only once the new page is there.
+  await Promise.all([page.waitForNavigation({ timeout: timeoutMs }), page.click('#status-action')]);
   await waitForRow(page, 10, freqPrompt);
   await answer(page, '1e400');  // beyond the double range
   await waitForText(page, 'Hit any key to return to system');
