@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/cp437.hpp"
+#include "platform/pc_keys.hpp"
 
 namespace vortanex::platform::web {
 namespace {
@@ -12,29 +13,18 @@ KeyPress pair(int character, int scan) {
   return KeyPress{static_cast<std::uint8_t>(character), static_cast<std::uint8_t>(scan)};
 }
 
-// A key without a character: its PC scan codes plain, with Shift, with Ctrl, with Alt. The PC
-// gives Alt precedence over Ctrl, and Ctrl over Shift; Shift with a cursor key is the plain key.
-struct ScanForms {
-  int plain, shift, ctrl, alt;
-};
-
+// The keys without a character, by the browser's name for them.
 struct NamedKey {
   std::string_view key;
   ScanForms forms;
 };
 
 constexpr std::array<NamedKey, 10> cursor_block = {{
-    {"ArrowUp", {72, 72, 141, 152}},   {"ArrowDown", {80, 80, 145, 160}},
-    {"ArrowLeft", {75, 75, 115, 155}}, {"ArrowRight", {77, 77, 116, 157}},
-    {"Home", {71, 71, 119, 151}},      {"End", {79, 79, 117, 159}},
-    {"Insert", {82, 82, 146, 162}},    {"Delete", {83, 83, 147, 163}},
-    {"PageUp", {73, 73, 132, 153}},    {"PageDown", {81, 81, 118, 161}},
+    {"ArrowUp", pc_keys::up},     {"ArrowDown", pc_keys::down},      {"ArrowLeft", pc_keys::left},
+    {"ArrowRight", pc_keys::right}, {"Home", pc_keys::home},         {"End", pc_keys::end},
+    {"Insert", pc_keys::insert},  {"Delete", pc_keys::delete_key},   {"PageUp", pc_keys::page_up},
+    {"PageDown", pc_keys::page_down},
 }};
-
-ScanForms function_key(int number) {
-  if (number <= 10) return {58 + number, 83 + number, 93 + number, 103 + number};
-  return {122 + number, 124 + number, 126 + number, 128 + number};  // F11, F12
-}
 
 // "F1" to "F12": the number.
 std::optional<int> function_key_number(std::string_view key) {
@@ -49,10 +39,7 @@ std::optional<int> function_key_number(std::string_view key) {
 }
 
 int scan_for(const ScanForms& forms, const BrowserKey& key) {
-  if (key.alt) return forms.alt;
-  if (key.ctrl) return forms.ctrl;
-  if (key.shift) return forms.shift;
-  return forms.plain;
+  return scan_with_modifiers(forms, key.shift, key.ctrl, key.alt);
 }
 
 // The PC scan code of each physical key that makes a character, by its `code`.
@@ -147,7 +134,7 @@ std::optional<KeyPress> ctrl_key_of(char32_t character, const BrowserKey& key) {
     KeyPress key;
   };
   static constexpr std::array<CtrlForm, 7> forms = {{
-      {"Digit2", {0, 3}},       {"Digit6", {30, 7}},       {"Minus", {31, 12}},
+      {"Digit2", {0, pc_keys::ctrl_2}}, {"Digit6", {30, 7}},       {"Minus", {31, 12}},
       {"BracketLeft", {27, 26}}, {"BracketRight", {29, 27}}, {"Backslash", {28, 43}},
       {"Space", {32, 57}},
   }};
@@ -161,10 +148,10 @@ std::optional<KeyPress> ctrl_key_of(char32_t character, const BrowserKey& key) {
 std::optional<KeyPress> alt_key_of(char32_t character, const BrowserKey& key) {
   if (const auto letter = letter_of(character, key.code)) return pair(0, *letter_scan(*letter));
   if (const auto digit = named_character(key.code, "Digit", '0', '9')) {
-    return pair(0, *digit == '0' ? 129 : 120 + (*digit - '1'));
+    return scan_key(pc_keys::alt_top_row_first + (*digit == '0' ? 9 : *digit - '1'));
   }
-  if (key.code == "Minus") return pair(0, 130);
-  if (key.code == "Equal") return pair(0, 131);
+  if (key.code == "Minus") return scan_key(pc_keys::alt_top_row_first + 10);
+  if (key.code == "Equal") return scan_key(pc_keys::alt_top_row_first + 11);
   return std::nullopt;
 }
 
@@ -181,7 +168,7 @@ std::optional<KeyPress> named_key_of(const BrowserKey& key) {
   for (const auto& named : cursor_block) {
     if (named.key == key.key) return pair(0, scan_for(named.forms, key));
   }
-  if (const auto number = function_key_number(key.key)) return pair(0, scan_for(function_key(*number), key));
+  if (const auto number = function_key_number(key.key)) return pair(0, scan_for(pc_keys::function_key(*number), key));
   if (key.key == "Enter") {
     if (key.alt) return std::nullopt;
     return key.ctrl ? pair(10, 28) : pair(13, 28);
@@ -191,13 +178,13 @@ std::optional<KeyPress> named_key_of(const BrowserKey& key) {
     return key.ctrl ? pair(127, 14) : pair(8, 14);
   }
   if (key.key == "Tab") {
-    if (key.alt) return pair(0, 165);
-    if (key.ctrl) return pair(0, 148);
-    return key.shift ? pair(0, 15) : pair(9, 15);
+    if (key.alt) return scan_key(pc_keys::alt_tab);
+    if (key.ctrl) return scan_key(pc_keys::ctrl_tab);
+    return key.shift ? scan_key(pc_keys::shift_tab) : pair(9, 15);
   }
   if (key.key == "Escape") return key.alt ? std::nullopt : std::optional(pair(27, 1));
   // Ctrl-Break: the browser names the key Pause, or Cancel while Ctrl is down.
-  if ((key.key == "Pause" || key.key == "Cancel") && key.ctrl) return pair(0, 0);
+  if ((key.key == "Pause" || key.key == "Cancel") && key.ctrl) return scan_key(pc_keys::ctrl_break);
   return std::nullopt;
 }
 
