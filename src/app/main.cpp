@@ -6,10 +6,7 @@
 #include <string>
 
 #include "app/program.hpp"
-#include "console/fatal_error.hpp"
-#include "console/keyboard.hpp"
 #include "console/line_printer.hpp"
-#include "console/text_screen.hpp"
 #include "platform/lpt1_port.hpp"
 #ifdef _WIN32
 #include "platform/windows/console.hpp"
@@ -115,21 +112,7 @@ int main(int argc, char** argv) {
   // The port closes its own channel if a signal from outside ends the process.
   std::unique_ptr<PrinterPort> port = platform::make_lpt1_port(*lpt1);
 
-  int exit_status = 0;
-  {
-    LinePrinter printer(*port);
-    TextScreen screen(*terminal);
-    Keyboard keyboard(screen, *terminal);
-    install_fatal_error_console(terminal.get(), &screen);
-    try {
-      exit_status = run_program(screen, keyboard, printer);
-      screen.present();
-    } catch (const RunEnded& ended) {
-      exit_status = ended.exit_status;
-    }
-    install_fatal_error_console(nullptr);
-  }  // the printer channel closes here
-
+  const int exit_status = run_on_port(*terminal, *terminal, *terminal, *port);
   terminal->restore();
   return exit_status;
 }

@@ -37,4 +37,20 @@ int run_program(TextScreen& screen, Keyboard& keyboard, LinePrinter& printer) {
   }
 }
 
+int run_on_port(Display& display, KeySource& keys, FatalErrorConsole& plain_console, PrinterPort& port) {
+  int exit_status = 0;
+  LinePrinter printer(port);
+  TextScreen screen(display);
+  Keyboard keyboard(screen, keys);
+  install_fatal_error_console(&plain_console, &screen);
+  try {
+    exit_status = run_program(screen, keyboard, printer);
+    screen.present();
+  } catch (const RunEnded& ended) {
+    exit_status = ended.exit_status;
+  }
+  install_fatal_error_console(nullptr);
+  return exit_status;
+}  // the printer channel closes here, with the LinePrinter
+
 }  // namespace vortanex

@@ -2,10 +2,6 @@
 // program's spine. main() waits inside the browser's event loop (every wait gives control back to
 // the page) and returns when the run ends, leaving the last screen on the page.
 #include "app/program.hpp"
-#include "console/fatal_error.hpp"
-#include "console/keyboard.hpp"
-#include "console/line_printer.hpp"
-#include "console/text_screen.hpp"
 #include "platform/web/browser_console.hpp"
 #include "platform/web/browser_printer.hpp"
 
@@ -13,19 +9,7 @@ int main() {
   using namespace vortanex;
   platform::web::BrowserConsole console;
   platform::web::BrowserPrinterPort port;
-  {
-    LinePrinter printer(port);
-    TextScreen screen(console);
-    Keyboard keyboard(screen, console);
-    install_fatal_error_console(&console, &screen);
-    try {
-      run_program(screen, keyboard, printer);
-      screen.present();
-    } catch (const RunEnded&) {
-      // the fatal error report or the break has been written and its key pressed
-    }
-    install_fatal_error_console(nullptr);
-  }  // the printer channel closes here
+  run_on_port(console, console, console, port);  // the screen stays as the run left it
   console.end_run();
   return 0;
 }
