@@ -28,16 +28,6 @@ constexpr std::chrono::milliseconds hand_back_limit{500};
 // How long a terminal without a window size has to answer where its cursor is.
 constexpr std::chrono::milliseconds cursor_report_timeout{250};
 
-std::vector<KeySequence> key_sequences_from_terminfo() {
-  std::vector<KeySequence> sequences;
-  for (const auto& capability : terminfo_key_capability_names()) {
-    std::string bytes = terminfo::raw_string_capability(capability.name.c_str());
-    if (!bytes.empty()) sequences.push_back({std::move(bytes), capability.key});
-  }
-  for (auto& sequence : common_key_sequences()) sequences.push_back(std::move(sequence));
-  return sequences;
-}
-
 // The terminal's erase character (VERASE), which is the Backspace key; DEL when it has none.
 std::uint8_t erase_character_of(const termios& modes) {
   const auto erase = static_cast<std::uint8_t>(modes.c_cc[VERASE]);
@@ -356,7 +346,7 @@ void Terminal::take_again() {
 void Terminal::load_key_table() {
   if (key_table_loaded_) return;
   key_table_loaded_ = true;
-  keys_.use_sequences(key_sequences_from_terminfo());
+  keys_.use_sequences(terminfo::key_sequences());
 }
 
 void Terminal::read_input() {

@@ -2,7 +2,9 @@
 // The terminfo database: the description of $TERM, for the terminal on one file descriptor.
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/key_decoder.hpp"
 #include "platform/terminal_output.hpp"
 
 namespace vortanex::platform::terminfo {
@@ -15,6 +17,8 @@ bool load_type(const char* type, int fd, std::string& error_message);
 
 // The display's escape sequences from the loaded description, each one only if it is there.
 TerminalCapabilities display_capabilities();
+// The key decoder's table: the loaded description's keys, then the common sequences.
+std::vector<KeySequence> key_sequences();
 
 // A string capability as it is to be sent (padding dropped); empty when the terminal lacks it.
 std::string string_capability(const char* name);

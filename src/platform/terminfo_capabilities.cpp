@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/terminfo.hpp"
 
@@ -56,6 +58,16 @@ TerminalCapabilities display_capabilities() {
   caps.last_column_wraps_at_once = auto_margins && !newline_glitch;
   caps.last_column_waits_to_wrap = auto_margins && newline_glitch;
   return caps;
+}
+
+std::vector<KeySequence> key_sequences() {
+  std::vector<KeySequence> sequences;
+  for (const auto& capability : terminfo_key_capability_names()) {
+    std::string bytes = raw_string_capability(capability.name.c_str());
+    if (!bytes.empty()) sequences.push_back({std::move(bytes), capability.key});
+  }
+  for (auto& sequence : common_key_sequences()) sequences.push_back(std::move(sequence));
+  return sequences;
 }
 
 }  // namespace vortanex::platform::terminfo

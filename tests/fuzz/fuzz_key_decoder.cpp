@@ -28,17 +28,6 @@ using platform::KeyClock;
 using platform::KeyDecoder;
 using platform::KeySequence;
 
-// The sequences as the terminal's side builds them: the terminal's own, then the common ones.
-std::vector<KeySequence> table_of_current_terminal() {
-  std::vector<KeySequence> sequences;
-  for (const auto& capability : platform::terminfo_key_capability_names()) {
-    std::string bytes = platform::terminfo::raw_string_capability(capability.name.c_str());
-    if (!bytes.empty()) sequences.push_back({std::move(bytes), capability.key});
-  }
-  for (auto& sequence : platform::common_key_sequences()) sequences.push_back(std::move(sequence));
-  return sequences;
-}
-
 std::vector<std::string> terminfo_entry_names() {
   std::set<std::string> names;
   for (const char* folder : {"/usr/share/terminfo", "/lib/terminfo", "/etc/terminfo"}) {
@@ -64,7 +53,7 @@ const std::vector<Table>& tables() {
       std::string error;
       if (!platform::terminfo::load_type(name.c_str(), null_device, error)) continue;
       Table table;
-      table.sequences = table_of_current_terminal();
+      table.sequences = platform::terminfo::key_sequences();  // as the terminal builds it
       std::vector<std::pair<std::string, int>> shape;
       for (const auto& s : table.sequences) shape.emplace_back(s.bytes, s.key.character * 256 + s.key.scan);
       if (!seen.insert(shape).second) continue;
