@@ -358,6 +358,19 @@ press_until_exit() {
   cat "$VX_DIR/status"
 }
 
+# start_pty_printer OUTPUT [OPTION...]: a pty standing in for the printer (pty_printer of
+# $VORTANEX_TOOLS, given the options), which writes what it receives to OUTPUT; sets $printer,
+# its device, and $printer_pid, which the test's EXIT trap ends.
+start_pty_printer() {
+  local output=$1
+  shift
+  "$VORTANEX_TOOLS/pty_printer" "$@" "$output" >"$output.path" &
+  printer_pid=$!
+  for _ in $(seq 100); do [ -s "$output.path" ] && break; sleep 0.05; done
+  printer=$(cat "$output.path")
+  [ -c "$printer" ] || fail "the pty printer did not start"
+}
+
 answer_questions() {
   wait_for_row 10 "    Required frequency of operation in MHz ?"
   send_text "$1"; send_keys Enter

@@ -38,12 +38,8 @@ run_case own_terminal_path "Device unavailable" -- \
 # listing of the run ends it at its first byte, and the printer has exactly the first.
 size=$(stat -c %s "$listing")
 printed="$VX_DIR/hung_up.bin"
-"$VORTANEX_TOOLS/pty_printer" --hang-up-after "$size" "$printed" >"$VX_DIR/printer_path" &
-printer_pid=$!
 trap 'kill $printer_pid 2>/dev/null; vx_cleanup' EXIT
-for _ in $(seq 100); do [ -s "$VX_DIR/printer_path" ] && break; sleep 0.05; done
-printer=$(cat "$VX_DIR/printer_path")
-[ -c "$printer" ] || fail "the pty printer did not start"
+start_pty_printer "$printed" --hang-up-after "$size"
 start_program -e "VORTANEX_LPT1=$printer"
 answer_questions 1296 20 p
 wait $printer_pid  # gone once it has the first listing

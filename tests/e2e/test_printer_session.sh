@@ -9,12 +9,8 @@ listing="$(dirname "$0")/../data/listing_1296_20.bin"
 printed="$VX_DIR/printed.bin"
 status="$VX_DIR/status_register"
 
-"$VORTANEX_TOOLS/pty_printer" "$printed" >"$VX_DIR/printer_path" &
-printer_pid=$!
 trap 'kill $printer_pid 2>/dev/null; vx_cleanup' EXIT
-for _ in $(seq 100); do [ -s "$VX_DIR/printer_path" ] && break; sleep 0.05; done
-printer=$(cat "$VX_DIR/printer_path")
-[ -c "$printer" ] || fail "the pty printer did not start"
+start_pty_printer "$printed"
 
 # The status register, replaced whole so that the program never reads a half-written file.
 set_status() {

@@ -16,11 +16,7 @@ trap '[ -n "$printer_pid" ] && kill $printer_pid 2>/dev/null; vx_cleanup' EXIT
 start_stalling_printer() {
   [ -n "$printer_pid" ] && { kill $printer_pid 2>/dev/null; wait $printer_pid 2>/dev/null; }
   printed="$VX_DIR/$1.bin"
-  "$VORTANEX_TOOLS/pty_printer" --stop-after "$size" "$printed" >"$VX_DIR/$1.path" &
-  printer_pid=$!
-  for _ in $(seq 100); do [ -s "$VX_DIR/$1.path" ] && break; sleep 0.05; done
-  printer=$(cat "$VX_DIR/$1.path")
-  [ -c "$printer" ] || fail "the pty printer did not start"
+  start_pty_printer "$printed" --stop-after "$size"
   stty -a -F "$printer" >"$VX_DIR/$1.modes_before"
 }
 

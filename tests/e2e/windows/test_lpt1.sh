@@ -14,12 +14,8 @@ printed="$VX_DIR/printed.bin"
 device=$WINEPREFIX/dosdevices/lpt1
 freq_prompt="    Required frequency of operation in MHz ?"
 
-"$VORTANEX_TOOLS/pty_printer" --raw "$printed" >"$VX_DIR/printer_path" &
-printer_pid=$!
 trap 'kill $printer_pid 2>/dev/null; rm -f "$device"; vx_cleanup' EXIT
-for _ in $(seq 100); do [ -s "$VX_DIR/printer_path" ] && break; sleep 0.05; done
-printer=$(cat "$VX_DIR/printer_path")
-[ -c "$printer" ] || fail "the pty printer did not start"
+start_pty_printer "$printed" --raw
 
 # No device behind LPT1: not ready, and Q gives up.
 rm -f "$device"
