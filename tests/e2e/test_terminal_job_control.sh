@@ -38,6 +38,20 @@ stops_and_goes_on() {
   assert_equal "10 48" "$(cursor_position)" "$shell, SIG$signal: cursor after fg"
 }
 
+# ends_with_the_modes_as_before PID WHAT: the program PID ends, and the shell then lists the
+# terminal's modes as they were before it started.
+ends_with_the_modes_as_before() {
+  local pid=$1 what=$2 start=$SECONDS
+  while kill -0 "$pid" 2>/dev/null; do
+    [ $((SECONDS - start)) -lt "$VX_TIMEOUT" ] || fail "$shell: the program did not end"
+    sleep 0.05
+  done
+  send_text "stty -a >'$VX_DIR/modes_after'; echo ended"
+  send_keys Enter
+  wait_for_text "ended"
+  assert_same_modes "$VX_DIR/modes_before" "$VX_DIR/modes_after" "$shell: modes after $what"
+}
+
 # run_under NAME COMMAND...: starts the shell, and in it the program; stops and continues it
 # once per signal of $signals, then finishes the first answer (Enter must arrive as Enter), types
 # Ctrl-Z and ends with the break key.
@@ -61,15 +75,7 @@ run_under() {
   wait_for_text "Hit any key to return to system"
   sleep 0.4  # the report drops keys typed during its pause
   send_keys Space
-  local start=$SECONDS
-  while kill -0 "$(cat "$VX_DIR/vx_pid")" 2>/dev/null; do
-    [ $((SECONDS - start)) -lt "$VX_TIMEOUT" ] || fail "$shell: the program did not end"
-    sleep 0.05
-  done
-  send_text "stty -a >'$VX_DIR/modes_after'; echo ended"
-  send_keys Enter
-  wait_for_text "ended"
-  assert_same_modes "$VX_DIR/modes_before" "$VX_DIR/modes_after" "$shell: modes after the run"
+  ends_with_the_modes_as_before "$(cat "$VX_DIR/vx_pid")" "the run"
   cursor_visible || fail "$shell: cursor hidden after the run"
   end_session
 }
@@ -102,15 +108,7 @@ starts_in_the_background() {
   wait_for_text "$prompt"
   send_text "q"
   send_keys Enter
-  local start=$SECONDS
-  while kill -0 "$pid" 2>/dev/null; do
-    [ $((SECONDS - start)) -lt "$VX_TIMEOUT" ] || fail "$shell: the program did not end"
-    sleep 0.05
-  done
-  send_text "stty -a >'$VX_DIR/modes_after'; echo ended"
-  send_keys Enter
-  wait_for_text "ended"
-  assert_same_modes "$VX_DIR/modes_before" "$VX_DIR/modes_after" "$shell: modes after a run begun in the background"
+  ends_with_the_modes_as_before "$pid" "a run begun in the background"
   end_session
 }
 
