@@ -474,15 +474,15 @@ std::string with_parameters_filled(std::string_view format, std::array<int, 9> p
         if (format[end] == ':') ++end;
         while (end < format.size() && std::strchr("-+# .0123456789", format[end]) != nullptr) ++end;
         if (end >= format.size() || std::strchr("doxXs", format[end]) == nullptr) break;
-        std::string spec = "%";
+        std::string printf_format = "%";
         for (std::size_t index = at - 1; index < end; ++index) {
-          if (format[index] != ':') spec.push_back(format[index]);
+          if (format[index] != ':') printf_format.push_back(format[index]);
         }
         const char conversion = format[end] == 's' ? 'd' : format[end];
-        spec += 'l';
-        spec.push_back(conversion);
+        printf_format += 'l';
+        printf_format.push_back(conversion);
         char text[64];
-        const int length = std::snprintf(text, sizeof text, spec.c_str(), pop());
+        const int length = std::snprintf(text, sizeof text, printf_format.c_str(), pop());
         if (length > 0) out.append(text, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof text - 1));
         at = end + 1;
         break;
