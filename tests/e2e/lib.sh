@@ -71,6 +71,8 @@
 #   assert_modes_restored [MESSAGE]        Fails unless `stty -a` after the program equals
 #                                          `stty -a` before it (the window size aside).
 #   assert_same_modes FILE1 FILE2 MESSAGE  The same for two files of `stty -a` output.
+#   quit_at_the_question [WHAT]            Answers q at the frequency question; fails unless the
+#                                          program ends with status 0 and the modes restored.
 
 set -u
 
@@ -118,6 +120,14 @@ assert_equal() {
 assert_modes_restored() {
   [ -e "$VX_DIR/stty_after" ] || fail "${1:-terminal modes}: the program has not ended"
   assert_same_modes "$VX_DIR/stty_before" "$VX_DIR/stty_after" "${1:-terminal modes}"
+}
+
+quit_at_the_question() {
+  local what=${1:+$1: }
+  send_text "q"
+  send_keys Enter
+  assert_equal 0 "$(wait_for_exit)" "${what}exit status after the quit"
+  assert_modes_restored "${what}terminal modes"
 }
 
 assert_same_modes() {

@@ -17,9 +17,6 @@ stop_recording
 assert_equal 0 "$(tr -cd '\a' <"$VX_DIR/sent" | wc -c)" "bells sent to the terminal"
 send_keys Escape
 wait_for_row 10 "$prompt"
-send_text "q"
-send_keys Enter
-assert_equal 0 "$(wait_for_exit)" "exit status after the quit"
-assert_modes_restored
+quit_at_the_question
 cursor_visible || fail "the cursor is hidden after the program"
 pass "Alt keys and terminal replies"

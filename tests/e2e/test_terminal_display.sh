@@ -46,10 +46,7 @@ for term in tmux-256color screen; do
     assert_idle 2 "the question waits for a key"
   fi
 
-  send_text "q"
-  send_keys Enter
-  assert_equal 0 "$(wait_for_exit)" "$term: exit status after the quit"
-  assert_modes_restored "$term: terminal modes"
+  quit_at_the_question "$term"
   cursor_visible || fail "$term: cursor left hidden"
   assert_equal "11 1" "$(cursor_position)" "$term: cursor after the quit"
   assert_equal "$top" "$(screen_row 1)" "$term: the last screen stays"

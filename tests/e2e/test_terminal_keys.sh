@@ -27,8 +27,5 @@ stop_recording
 assert_equal 2 "$(tr -cd '\a' <"$VX_DIR/bells" | wc -c)" "bells sent to the terminal"
 send_keys Escape
 wait_for_row 10 "$prompt"
-send_text "q"
-send_keys Enter
-assert_equal 0 "$(wait_for_exit)" "exit status after the quit"
-assert_modes_restored
+quit_at_the_question
 pass "editing keys decoded in the terminal"

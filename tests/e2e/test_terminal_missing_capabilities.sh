@@ -6,9 +6,6 @@ infocmp hpterm-color >/dev/null 2>&1 || fail "the terminfo entry hpterm-color is
 start_program -t hpterm-color
 # tmux does not follow HP cursor motions, but the text arrives whole.
 wait_for_text "Required frequency of operation in MHz ?"
-send_text "q"
-send_keys Enter
-assert_equal 0 "$(wait_for_exit)" "exit status after the quit"
-assert_modes_restored
+quit_at_the_question
 cursor_visible || fail "the cursor is hidden after the program"
 pass "hpterm-color drawn without setaf"

@@ -6,9 +6,6 @@ start_program -s 100x30 -- sh -c 'stty rows 0 cols 0 && exec "$0"' "$VORTANEX_BI
 wait_for_row 1 "╔$(printf '═%.0s' $(seq 78))╗"
 wait_for_row 10 "    Required frequency of operation in MHz ?"
 assert_equal "10 46" "$(cursor_position)" "cursor at the question"
-send_text "q"
-send_keys Enter
-assert_equal 0 "$(wait_for_exit)" "exit status after the quit"
-assert_modes_restored
+quit_at_the_question
 cursor_visible || fail "the cursor is hidden after the program"
 pass "the size asked of the terminal"
