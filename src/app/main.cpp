@@ -8,6 +8,7 @@
 #include "app/program.hpp"
 #include "console/line_printer.hpp"
 #include "platform/lpt1_port.hpp"
+#include "platform/lpt1_problem.hpp"
 #ifdef _WIN32
 #include "platform/windows/console.hpp"
 #include "platform/windows/ctrl_events.hpp"
@@ -114,5 +115,7 @@ int main(int argc, char** argv) {
 
   const int exit_status = run_on_port(*terminal, *terminal, *terminal, *port);
   terminal->restore();
+  const std::string lpt1_problem = platform::lpt1_problem_line();
+  if (!lpt1_problem.empty()) std::fputs(lpt1_problem.c_str(), stderr);
   return exit_status;
 }
