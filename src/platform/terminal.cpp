@@ -104,12 +104,13 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
     return nullptr;
   }
   std::string terminfo_error;
-  if (!terminfo::load(fd, terminfo_error)) {
+  std::optional<terminfo::Description> description = terminfo::load(fd, terminfo_error);
+  if (!description) {
     error_message = terminfo_error;
     ::close(fd);
     return nullptr;
   }
-  TerminalCapabilities caps = terminfo::display_capabilities();
+  TerminalCapabilities caps = description->display_capabilities();
   if (!can_draw(caps)) {
     error_message = "the terminal type (TERM) cannot place the cursor or clear the screen; set TERM to "
                     "your terminal's type";
@@ -121,7 +122,7 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
     ::close(fd);
     return nullptr;
   }
-  std::unique_ptr<Terminal> terminal(new Terminal(fd, saved, std::move(caps)));
+  std::unique_ptr<Terminal> terminal(new Terminal(fd, saved, std::move(*description), std::move(caps)));
   if (!set_modes(fd, raw_modes_of(saved))) {
     error_message = std::string("cannot set the terminal's modes: ") + std::strerror(errno);
     terminal->restored_ = true;  // nothing was changed
@@ -135,9 +136,11 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
   return terminal;
 }
 
-Terminal::Terminal(int fd, const termios& saved_modes, TerminalCapabilities capabilities)
+Terminal::Terminal(int fd, const termios& saved_modes, terminfo::Description description,
+                   TerminalCapabilities capabilities)
     : fd_(fd),
       saved_modes_(saved_modes),
+      terminfo_(std::move(description)),
       output_(std::move(capabilities)),
       keys_({}, erase_character_of(saved_modes)) {
   standard_output_is_terminal_ = is_controlling_terminal(STDOUT_FILENO);
@@ -252,12 +255,12 @@ void Terminal::check_size() {
 }
 
 std::optional<CursorReport> Terminal::ask_cursor_at_far_corner() {
-  const std::string ask = terminfo::string_capability("u7");
-  const std::string far_corner = terminfo::with_parameters("cup", 998, 998);
+  const std::string ask = terminfo_.string_capability("u7");
+  const std::string far_corner = terminfo_.with_parameters("cup", 998, 998);
   if (ask.empty() || far_corner.empty()) return std::nullopt;
   keys_.expect_cursor_report();
   // Where the cursor stood is kept (sc, rc) where the terminal can.
-  write_to_terminal(terminfo::string_capability("sc") + far_corner + ask + terminfo::string_capability("rc"));
+  write_to_terminal(terminfo_.string_capability("sc") + far_corner + ask + terminfo_.string_capability("rc"));
   const auto deadline = KeyClock::now() + cursor_report_timeout;
   std::optional<CursorReport> report;
   for (;;) {
@@ -346,7 +349,7 @@ void Terminal::take_again() {
 void Terminal::load_key_table() {
   if (key_table_loaded_) return;
   key_table_loaded_ = true;
-  keys_.use_sequences(terminfo::key_sequences());
+  keys_.use_sequences(terminfo_.key_sequences());
 }
 
 void Terminal::read_input() {

@@ -15,6 +15,7 @@
 #include "platform/key_decoder.hpp"
 #include "platform/signals.hpp"
 #include "platform/terminal_output.hpp"
+#include "platform/terminfo.hpp"
 
 namespace vortanex::platform {
 
@@ -56,7 +57,7 @@ class Terminal final : public Display, public KeySource, public FatalErrorConsol
   void await_key_without_echo() override;
 
  private:
-  Terminal(int fd, const termios& saved_modes, TerminalCapabilities capabilities);
+  Terminal(int fd, const termios& saved_modes, terminfo::Description description, TerminalCapabilities capabilities);
 
   // Acts on what signals reported, then takes in whatever the keyboard has sent.
   void service();
@@ -92,6 +93,7 @@ class Terminal final : public Display, public KeySource, public FatalErrorConsol
 
   int fd_;
   termios saved_modes_;
+  terminfo::Description terminfo_;  // the terminal's description, for the keys and the size question
   TerminalOutput output_;
   KeyDecoder keys_;  // its table is built at the first screen or the first read
   bool key_table_loaded_ = false;

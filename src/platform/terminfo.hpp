@@ -1,5 +1,8 @@
 #pragma once
-// The terminfo database: the description of $TERM, for the terminal on one file descriptor.
+// The terminal's terminfo description, as ncurses' terminfo level (libtinfo) reads it. Only
+// terminfo.cpp sees libtinfo's header: its macros (bell, columns, clear_screen...) would rename
+// names of ours anywhere else.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,29 +10,52 @@
 #include "platform/key_decoder.hpp"
 #include "platform/terminal_output.hpp"
 
+struct term;  // libtinfo's TERMINAL
+
 namespace vortanex::platform::terminfo {
 
-// Loads the description of $TERM for the terminal on `fd`; false with a message that says what
-// to do when there is none.
-bool load(int fd, std::string& error_message);
-// Loads the description of the terminal type `type` in place of the one loaded before.
-bool load_type(const char* type, int fd, std::string& error_message);
+// One loaded description; its owner keeps it for as long as it needs its capabilities.
+class Description {
+ public:
+  Description(Description&& other) noexcept;
+  Description& operator=(Description&& other) noexcept;
+  Description(const Description&) = delete;
+  Description& operator=(const Description&) = delete;
+  ~Description();
 
-// The display's escape sequences from the loaded description, each one only if it is there.
-TerminalCapabilities display_capabilities();
-// The key decoder's table: the loaded description's keys, then the common sequences.
-std::vector<KeySequence> key_sequences();
+  // The display's escape sequences, each one only if it is there.
+  TerminalCapabilities display_capabilities() const;
+  // The key decoder's table: the description's keys, then the common sequences.
+  std::vector<KeySequence> key_sequences() const;
 
-// A string capability as it is to be sent (padding dropped); empty when the terminal lacks it.
-std::string string_capability(const char* name);
-// A string capability with one or two parameters filled in; empty when the terminal lacks it.
-std::string with_parameters(const char* name, int first, int second = 0);
-// A stored string capability with one or two parameters filled in, padding dropped.
+  // A string capability as it is to be sent (padding dropped); empty when the terminal lacks it.
+  std::string string_capability(const char* name) const;
+  // A string capability with one or two parameters filled in; empty when the terminal lacks it
+  // or it cannot be filled safely.
+  std::string with_parameters(const char* name, int first, int second = 0) const;
+  // A string capability exactly as stored (key capabilities); empty when absent.
+  std::string raw_string_capability(const char* name) const;
+  // A numeric capability; -1 when absent.
+  int number_capability(const char* name) const;
+  bool flag_capability(const char* name) const;
+
+ private:
+  friend std::optional<Description> load_type(const char* type, int fd, std::string& error_message);
+  explicit Description(::term* loaded) : loaded_(loaded) {}
+  // Makes this description the one libtinfo's look-ups read.
+  void select() const;
+
+  ::term* loaded_;
+};
+
+// The description of $TERM for the terminal on `fd`; none, with a message that says what to do,
+// when there is none.
+std::optional<Description> load(int fd, std::string& error_message);
+// The description of the terminal type `type`.
+std::optional<Description> load_type(const char* type, int fd, std::string& error_message);
+
+// A stored string capability with one or two parameters filled in, padding dropped; empty when
+// it cannot be filled safely (it takes strings, or divides by a computed number).
 std::string filled(std::string_view capability, int first, int second = 0);
-// A string capability exactly as stored (key capabilities); empty when absent.
-std::string raw_string_capability(const char* name);
-// A numeric capability; -1 when absent.
-int number_capability(const char* name);
-bool flag_capability(const char* name);
 
 }  // namespace vortanex::platform::terminfo

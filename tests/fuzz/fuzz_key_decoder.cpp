@@ -1,5 +1,6 @@
 // The key decoder with the key table of a real terminal (every distinct table of the terminfo
-// entries installed, picked by the input's first byte):
+// entries recorded in tests/data/terminfo/recorded.src, which the build compiles with tic, so that
+// a finding replays on any machine; picked by the input's first byte):
 // - any bytes give the same keys whether they come in one chunk or byte by byte (with pauses
 //   shorter than the Esc timeout);
 // - complete keys of the table and plain characters, sent together, give exactly those keys,
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -28,13 +30,13 @@ using platform::KeyClock;
 using platform::KeyDecoder;
 using platform::KeySequence;
 
-std::vector<std::string> terminfo_entry_names() {
+// The recorded entries, by name.
+std::vector<std::string> recorded_entry_names() {
   std::set<std::string> names;
-  for (const char* folder : {"/usr/share/terminfo", "/lib/terminfo", "/etc/terminfo"}) {
-    std::error_code error;
-    for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-      if (it->is_regular_file(error)) names.insert(it->path().filename().string());
-    }
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it(VORTANEX_RECORDED_TERMINFO, error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->is_regular_file(error) && it->path().filename() != "compiled") names.insert(it->path().filename().string());
   }
   return {names.begin(), names.end()};
 }
@@ -49,11 +51,13 @@ const std::vector<Table>& tables() {
     std::vector<Table> found;
     std::set<std::vector<std::pair<std::string, int>>> seen;
     const int null_device = ::open("/dev/null", O_RDWR);
-    for (const std::string& name : terminfo_entry_names()) {
+    setenv("TERMINFO", VORTANEX_RECORDED_TERMINFO, 1);  // searched first
+    for (const std::string& name : recorded_entry_names()) {
       std::string error;
-      if (!platform::terminfo::load_type(name.c_str(), null_device, error)) continue;
+      const auto description = platform::terminfo::load_type(name.c_str(), null_device, error);
+      if (!description) fail("the recorded entry " + name + " does not load: " + error);
       Table table;
-      table.sequences = platform::terminfo::key_sequences();  // as the terminal builds it
+      table.sequences = description->key_sequences();  // as the terminal builds it
       std::vector<std::pair<std::string, int>> shape;
       for (const auto& s : table.sequences) shape.emplace_back(s.bytes, s.key.character * 256 + s.key.scan);
       if (!seen.insert(shape).second) continue;
@@ -66,12 +70,7 @@ const std::vector<Table>& tables() {
       found.push_back(std::move(table));
     }
     if (null_device >= 0) ::close(null_device);
-    if (found.empty()) {  // no terminfo database: the common sequences alone
-      Table table;
-      table.sequences = platform::common_key_sequences();
-      table.decoded = table.sequences;
-      found.push_back(std::move(table));
-    }
+    if (found.empty()) fail("no recorded terminfo entries in " VORTANEX_RECORDED_TERMINFO);
     return found;
   }();
   return all;

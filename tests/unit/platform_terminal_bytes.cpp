@@ -30,9 +30,10 @@ TerminalCapabilities recorded_capabilities(const char* term) {
   setenv("TERM", term, 1);
   const int fd = ::open("/dev/null", O_RDWR);
   std::string error;
-  EXPECT_TRUE(terminfo::load(fd, error)) << error;
+  const auto description = terminfo::load(fd, error);
   ::close(fd);
-  return terminfo::display_capabilities();
+  EXPECT_TRUE(description) << error;
+  return description ? description->display_capabilities() : TerminalCapabilities{};
 }
 
 // A terminal of 80 x 25 as xterm and the Linux console behave for the sequences the display may

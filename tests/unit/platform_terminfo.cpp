@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/cp437.hpp"
 #include "platform/terminal_output.hpp"
 #include "platform/terminfo.hpp"
 
@@ -25,22 +28,25 @@ std::vector<std::string> installed_terminal_types() {
   return {types.begin(), types.end()};
 }
 
-// The letters A to P, each in one of the sixteen colours, down the first column.
+// Sixteen glyphs that no escape sequence holds (box-drawing characters, sent as UTF-8), each in
+// one of the sixteen colours, down the first column.
+constexpr std::uint8_t first_glyph = 0xB3;
+
 Grid sixteen_colours() {
   Grid grid{};
   for (auto& row : grid) row.fill(Cell{32, 7});
   for (int colour = 0; colour < 16; ++colour) {
     grid[static_cast<std::size_t>(colour)][0] =
-        Cell{static_cast<std::uint8_t>('A' + colour), static_cast<std::uint8_t>(colour)};
+        Cell{static_cast<std::uint8_t>(first_glyph + colour), static_cast<std::uint8_t>(colour)};
   }
   return grid;
 }
 
-std::string one_letter_in(int colour) {
+std::string one_letter_in(const terminfo::Description& description, int colour) {
   Grid grid{};
   for (auto& row : grid) row.fill(Cell{32, 7});
   grid[0][0] = Cell{'X', static_cast<std::uint8_t>(colour)};
-  return TerminalOutput(terminfo::display_capabilities()).update(grid, {1, 1}, CursorMark::hidden);
+  return TerminalOutput(description.display_capabilities()).update(grid, {1, 1}, CursorMark::hidden);
 }
 
 // Whatever a terminal description lacks, the display draws with what is there: every update,
@@ -53,8 +59,9 @@ TEST(TerminfoDatabase, EveryEntryThatCanDrawIsDrawnWithWhatItHas) {
   int drawn = 0;
   for (const std::string& type : types) {
     std::string error;
-    if (!terminfo::load_type(type.c_str(), null_device, error)) continue;
-    const TerminalCapabilities caps = terminfo::display_capabilities();
+    const auto description = terminfo::load_type(type.c_str(), null_device, error);
+    if (!description) continue;
+    const TerminalCapabilities caps = description->display_capabilities();
     if (!can_draw(caps)) continue;
     ++drawn;
     std::string bytes;
@@ -74,9 +81,12 @@ TEST(TerminfoDatabase, EveryEntryThatCanDrawIsDrawnWithWhatItHas) {
       ADD_FAILURE() << type << ": " << failure.what();
       continue;
     }
-    for (char letter = 'A'; letter <= 'P'; ++letter) {
-      EXPECT_NE(bytes.find(letter), std::string::npos) << type << " lost the letter " << letter;
+    for (int glyph = first_glyph; glyph < first_glyph + 16; ++glyph) {
+      EXPECT_NE(bytes.find(cp437_to_utf8(static_cast<std::uint8_t>(glyph))), std::string::npos)
+          << type << " lost the glyph " << glyph;
     }
+    // A parameter of 0 sent by %c goes out as 0200, as ncurses sends it: never a NUL byte.
+    EXPECT_EQ(bytes.find('\0'), std::string::npos) << type << " sends a NUL byte";
     // The cursor is hidden or made very visible only where the terminal can make it normal again.
     for (const std::string* change : {&caps.hide_cursor, &caps.very_visible_cursor}) {
       if (caps.show_cursor.empty() && !change->empty()) {
@@ -85,14 +95,64 @@ TEST(TerminfoDatabase, EveryEntryThatCanDrawIsDrawnWithWhatItHas) {
     }
     // Blue and red look different exactly where the terminal can set a colour.
     const bool shows_colours = caps.colour_count >= 8 && caps.set_foreground;
-    EXPECT_EQ(shows_colours, one_letter_in(1) != one_letter_in(4)) << type;
+    EXPECT_EQ(shows_colours, one_letter_in(*description, 1) != one_letter_in(*description, 4)) << type;
     // setf numbers the colours as the PC does.
-    if (shows_colours && terminfo::raw_string_capability("setaf").empty()) {
-      EXPECT_NE(one_letter_in(1).find(terminfo::with_parameters("setf", 1)), std::string::npos) << type;
+    if (shows_colours && description->raw_string_capability("setaf").empty()) {
+      EXPECT_NE(one_letter_in(*description, 1).find(description->with_parameters("setf", 1)), std::string::npos)
+          << type;
     }
   }
   ::close(null_device);
   EXPECT_GT(drawn, 30);
+}
+
+// Direct-colour terminals (colours as RGB values: the RGB capability, or 2^24 colours) are sent
+// the PC's text palette as its exact RGB colours: sixteen distinct sequences, each carrying its
+// colour's components, or where the description sends that value as a palette colour (black; blue
+// below 256), the palette colour of the same name.
+TEST(TerminfoDatabase, DirectColourTerminalsGetThePaletteAsRgb) {
+  // The PC's text palette in the terminal's colour order.
+  constexpr std::array<std::array<int, 3>, 16> palette = {{
+      {0, 0, 0}, {170, 0, 0}, {0, 170, 0}, {170, 85, 0}, {0, 0, 170}, {170, 0, 170}, {0, 170, 170},
+      {170, 170, 170}, {85, 85, 85}, {255, 85, 85}, {85, 255, 85}, {255, 255, 85}, {85, 85, 255},
+      {255, 85, 255}, {85, 255, 255}, {255, 255, 255}}};
+  const std::regex rgb_at_end("[:;]([0-9]+)[:;]([0-9]+)[:;]([0-9]+)m$");
+  const int null_device = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  int direct = 0;
+  for (const std::string& type : installed_terminal_types()) {
+    std::string error;
+    const auto description = terminfo::load_type(type.c_str(), null_device, error);
+    if (!description) continue;
+    const bool rgb = description->flag_capability("RGB") || description->number_capability("RGB") > 0 ||
+                     !description->raw_string_capability("RGB").empty();
+    if (!rgb && description->number_capability("colors") < (1 << 24)) continue;
+    const TerminalCapabilities caps = description->display_capabilities();
+    ASSERT_TRUE(caps.set_foreground) << type;
+    ++direct;
+    EXPECT_GE(caps.colour_count, 16) << type;
+    std::set<std::string> distinct;
+    for (int colour = 0; colour < 16; ++colour) {
+      const std::string sequence = caps.set_foreground(colour);
+      distinct.insert(sequence);
+      const auto& [red, green, blue] = palette[static_cast<std::size_t>(colour)];
+      std::smatch found;
+      if (std::regex_search(sequence, found, rgb_at_end)) {
+        EXPECT_EQ(std::stoi(found[1]), red) << type << " colour " << colour;
+        EXPECT_EQ(std::stoi(found[2]), green) << type << " colour " << colour;
+        EXPECT_EQ(std::stoi(found[3]), blue) << type << " colour " << colour;
+      } else {
+        EXPECT_LT(red * 65536 + green * 256 + blue, 256) << type << " colour " << colour;
+        EXPECT_EQ(sequence, description->with_parameters("setaf", colour)) << type << " colour " << colour;
+      }
+    }
+    EXPECT_EQ(distinct.size(), 16u) << type;
+    if (type == "xterm-direct") {
+      EXPECT_EQ(caps.set_foreground(9), "\x1b[38:2::255:85:85m");
+      EXPECT_EQ(caps.set_foreground(4), "\x1b[38:2::0:0:170m");
+    }
+  }
+  ::close(null_device);
+  EXPECT_GE(direct, 15);
 }
 
 }  // namespace

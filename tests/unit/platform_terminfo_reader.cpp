@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/terminfo.hpp"
@@ -13,7 +14,7 @@
 namespace vortanex::platform {
 namespace {
 
-bool load_recorded(const char* term, std::string& error) {
+std::optional<terminfo::Description> load_recorded(const char* term, std::string& error) {
   setenv("TERMINFO", VORTANEX_RECORDED_TERMINFO, 1);
   setenv("TERM", term, 1);
   return terminfo::load(-1, error);
@@ -83,16 +84,17 @@ class RecordedEntry : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RecordedEntry, ReadsBackEveryCapabilityOfItsSource) {
   std::string error;
-  ASSERT_TRUE(load_recorded(GetParam(), error)) << error;
+  const auto description = load_recorded(GetParam(), error);
+  ASSERT_TRUE(description) << error;
   const Entry entry = recorded_entry(GetParam());
   ASSERT_GT(entry.strings.size(), 50u);
-  for (const auto& flag : entry.flags) EXPECT_TRUE(terminfo::flag_capability(flag.c_str())) << flag;
-  for (const auto& [name, value] : entry.numbers) EXPECT_EQ(terminfo::number_capability(name.c_str()), value) << name;
-  for (const auto& [name, value] : entry.strings) EXPECT_EQ(terminfo::raw_string_capability(name.c_str()), value) << name;
-  EXPECT_FALSE(terminfo::flag_capability("hc"));
-  EXPECT_EQ(terminfo::number_capability("pb"), -1);
-  EXPECT_EQ(terminfo::raw_string_capability("mc5p"), "");
-  EXPECT_EQ(terminfo::raw_string_capability("not-a-capability"), "");
+  for (const auto& flag : entry.flags) EXPECT_TRUE(description->flag_capability(flag.c_str())) << flag;
+  for (const auto& [name, value] : entry.numbers) EXPECT_EQ(description->number_capability(name.c_str()), value) << name;
+  for (const auto& [name, value] : entry.strings) EXPECT_EQ(description->raw_string_capability(name.c_str()), value) << name;
+  EXPECT_FALSE(description->flag_capability("hc"));
+  EXPECT_EQ(description->number_capability("pb"), -1);
+  EXPECT_EQ(description->raw_string_capability("mc5p"), "");
+  EXPECT_EQ(description->raw_string_capability("not-a-capability"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, RecordedEntry, ::testing::Values("xterm-256color", "linux"),
@@ -100,15 +102,16 @@ INSTANTIATE_TEST_SUITE_P(Terminals, RecordedEntry, ::testing::Values("xterm-256c
 
 TEST(Terminfo, FillsInParametersAndDropsPadding) {
   std::string error;
-  ASSERT_TRUE(load_recorded("xterm-256color", error)) << error;
-  EXPECT_EQ(terminfo::with_parameters("cup", 4, 9), "\x1b[5;10H");
-  EXPECT_EQ(terminfo::with_parameters("hpa", 0), "\x1b[1G");
-  EXPECT_EQ(terminfo::with_parameters("ech", 12), "\x1b[12X");
-  EXPECT_EQ(terminfo::with_parameters("setaf", 3), "\x1b[33m");
-  EXPECT_EQ(terminfo::with_parameters("setaf", 10), "\x1b[92m");
-  EXPECT_EQ(terminfo::with_parameters("setaf", 200), "\x1b[38;5;200m");
-  EXPECT_EQ(terminfo::with_parameters("Ss", 3), "\x1b[3 q");
-  EXPECT_EQ(terminfo::with_parameters("initc", 1, 0), "\x1b]4;1;rgb:00/00/00\x1b\\");
+  auto description = load_recorded("xterm-256color", error);
+  ASSERT_TRUE(description) << error;
+  EXPECT_EQ(description->with_parameters("cup", 4, 9), "\x1b[5;10H");
+  EXPECT_EQ(description->with_parameters("hpa", 0), "\x1b[1G");
+  EXPECT_EQ(description->with_parameters("ech", 12), "\x1b[12X");
+  EXPECT_EQ(description->with_parameters("setaf", 3), "\x1b[33m");
+  EXPECT_EQ(description->with_parameters("setaf", 10), "\x1b[92m");
+  EXPECT_EQ(description->with_parameters("setaf", 200), "\x1b[38;5;200m");
+  EXPECT_EQ(description->with_parameters("Ss", 3), "\x1b[3 q");
+  EXPECT_EQ(description->with_parameters("initc", 1, 0), "\x1b]4;1;rgb:00/00/00\x1b\\");
   // Formats of other terminals: printf widths, arithmetic, characters.
   EXPECT_EQ(terminfo::filled("\x1b[%p1%03d;%p2%{32}%+%c", 7, 1), "\x1b[007;!");
   EXPECT_EQ(terminfo::filled("%?%p1%{8}%>%t>%e%p1%{4}%>%t=%e<%;", 9), ">");
@@ -116,10 +119,11 @@ TEST(Terminfo, FillsInParametersAndDropsPadding) {
   EXPECT_EQ(terminfo::filled("%?%p1%{8}%>%t>%e%p1%{4}%>%t=%e<%;", 2), "<");
   EXPECT_EQ(terminfo::filled("%p1%x%p1%X %%", 255), "ffFF %");
 
-  ASSERT_TRUE(load_recorded("linux", error)) << error;
-  EXPECT_EQ(terminfo::string_capability("flash"), "\x1b[?5h\x1b[?5l");  // $<200/> dropped
-  EXPECT_EQ(terminfo::with_parameters("setaf", 5), "\x1b[35m");
-  EXPECT_EQ(terminfo::string_capability("sgr0"), "\x1b[m\x0f");
+  description = load_recorded("linux", error);
+  ASSERT_TRUE(description) << error;
+  EXPECT_EQ(description->string_capability("flash"), "\x1b[?5h\x1b[?5l");  // $<200/> dropped
+  EXPECT_EQ(description->with_parameters("setaf", 5), "\x1b[35m");
+  EXPECT_EQ(description->string_capability("sgr0"), "\x1b[m\x0f");
 }
 
 TEST(Terminfo, SaysWhatToDoWhenTheTerminalIsUnknown) {
