@@ -32,6 +32,7 @@ class OwnTerminfo {
     setenv("TERMINFO", directory_.c_str(), 1);
   }
   ~OwnTerminfo() {
+    unsetenv("TERMINFO");
     std::error_code ignored;
     fs::remove_all(directory_, ignored);
   }
