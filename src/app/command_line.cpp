@@ -1,25 +1,16 @@
-// The program's entry: the terminal and LPT1 of this machine wired to the program's spine.
+// The command line every entry answers before the program runs: --help, --version, and a refusal
+// of everything else.
+#include "app/command_line.hpp"
+
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <optional>
 #include <string>
 
-#include "app/program.hpp"
-#include "console/line_printer.hpp"
-#include "platform/lpt1_port.hpp"
-#include "platform/lpt1_problem.hpp"
-#ifdef _WIN32
-#include "platform/windows/console.hpp"
-#include "platform/windows/ctrl_events.hpp"
-#else
-#include "platform/signals.hpp"
-#include "platform/terminal.hpp"
-#endif
-#include "version_text.hpp"
+namespace vortanex {
 
 namespace {
 
+// What every port's usage text begins with: the keys; the port's printer paragraph follows.
 constexpr const char* usage_text = R"(Usage: vortanex
        vortanex --help | --version
 
@@ -39,42 +30,16 @@ Keys while answering a question:
 On the report pages: 1 and 2 turn the page, R starts again, Q quits.
 On the printer warning screen: Q gives up and goes back to the title screen.
 
-)"
-#ifdef _WIN32
-R"(The printer (LPT1) is the device \\.\LPT1, ready when it opens and its print
-queue reports no problem. These settings of the environment map it elsewhere:
-  VORTANEX_LPT1=DEVICE           print to another device (\\.\LPT2, \\.\COM1) or
-                                 to a printer share (\\SERVER\QUEUE)
-  VORTANEX_LPT1_STATUS=FILE      read the printer's status from the first byte
-                                 of FILE (223, octal 337, is ready)
-)"
-#else
-R"(The printer (LPT1) is /dev/lp0, its status read through /dev/parport0.
-These settings of the environment map it elsewhere:
-  VORTANEX_LPT1=DEVICE           print to a device such as /dev/usb/lp0; or to a
-                                 print queue: cups:QUEUE, cups: (the default
-                                 queue), ipp://HOST[:PORT]/PATH, ipps://...
-  VORTANEX_LPT1_STATUS=FILE      read the printer's status from the first byte
-                                 of FILE (223, octal 337, is ready)
-  VORTANEX_LPT1_FORMAT=text      send a print queue plain text, without the
-                                 printer set-up bytes
-  VORTANEX_LPT1_TIMEOUT=SECONDS  end with "Device timeout" when the printer
-                                 takes nothing for this long (default 30)
+)";
 
-The manual: man vortanex
-)"
-#endif
-    ;
+}  // namespace
 
-// Answers the informational arguments and refuses every other one: the program itself takes
-// none. Returns the exit status when the command line has been dealt with, or nothing when the
-// program is to run.
-std::optional<int> answer_arguments(int argc, char** argv) {
+std::optional<int> answer_arguments(int argc, char** argv, const char* printer_help, const char* version_text) {
   if (argc == 1) return std::nullopt;
-  const char* text = nullptr;
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) text = usage_text;
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) text = VORTANEX_VERSION_TEXT "\n";
-  if (text == nullptr) {
+  std::string text;
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) text = std::string(usage_text) + printer_help;
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) text = std::string(version_text) + "\n";
+  if (text.empty()) {
     if (argc == 2) {
       std::fprintf(stderr, "vortanex: no such argument: %s\n", argv[1]);
     } else {
@@ -85,37 +50,11 @@ std::optional<int> answer_arguments(int argc, char** argv) {
                  "the keys and the printer settings.\n");
     return 2;
   }
-  if (std::fputs(text, stdout) == EOF || std::fflush(stdout) != 0) {
+  if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
     std::perror("vortanex: standard output");
     return 1;
   }
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  using namespace vortanex;
-  if (const std::optional<int> status = answer_arguments(argc, argv)) return *status;
-
-  std::string problem;
-  const std::optional<platform::Lpt1Settings> lpt1 = platform::read_lpt1_settings(problem);
-  if (!lpt1) {
-    std::fprintf(stderr, "vortanex: %s\n", problem.c_str());
-    return 2;
-  }
-  std::unique_ptr<platform::Terminal> terminal = platform::Terminal::open(problem);
-  if (!terminal) {
-    std::fprintf(stderr, "vortanex: %s\n", problem.c_str());
-    return 1;
-  }
-
-  // The port closes its own channel if a signal from outside ends the process.
-  std::unique_ptr<PrinterPort> port = platform::make_lpt1_port(*lpt1);
-
-  const int exit_status = run_on_port(*terminal, *terminal, *terminal, *port);
-  terminal->restore();
-  const std::string lpt1_problem = platform::lpt1_problem_line();
-  if (!lpt1_problem.empty()) std::fputs(lpt1_problem.c_str(), stderr);
-  return exit_status;
-}
+}  // namespace vortanex

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/cp437.hpp"
-#include "platform/terminal_output.hpp"
+#include "platform/shared/cp437.hpp"
+#include "platform/vt/terminal_output.hpp"
 
 namespace vortanex::platform {
 namespace {

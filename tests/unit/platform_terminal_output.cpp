@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/terminal_output.hpp"
+#include "platform/vt/terminal_output.hpp"
 
 namespace vortanex::platform {
 namespace {
