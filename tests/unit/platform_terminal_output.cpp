@@ -243,5 +243,11 @@ TEST(TerminalOutput, CodeZeroShowsAsABlankAndGlyphsGoAsUtf8) {
             "<civis><sgr0><clear> <f7>\u263A\u00A0<0,0>");
 }
 
+TEST(ColourMapping, EachPcColourGoesToTheTerminalColourOfTheSameName) {
+  // PC: 1 blue, 4 red; ANSI: 1 red, 4 blue.
+  const int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(terminal_colour_of(pc), expected[pc]) << "PC colour " << pc;
+}
+
 }  // namespace
 }  // namespace vortanex::platform
