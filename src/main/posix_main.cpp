@@ -21,7 +21,6 @@ These settings of the environment map it elsewhere:
 The manual: man vortanex
 )";
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
