@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.hpp"
-#include "platform/terminal_output.hpp"
-#include "platform/terminfo.hpp"
+#include "platform/shared/cp437.hpp"
+#include "platform/vt/terminal_output.hpp"
+#include "platform/posix/terminfo.hpp"
 
 namespace vortanex::platform {
 namespace {

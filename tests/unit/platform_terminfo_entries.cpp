@@ -15,8 +15,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/terminal_output.hpp"
-#include "platform/terminfo.hpp"
+#include "platform/vt/terminal_output.hpp"
+#include "platform/posix/terminfo.hpp"
 
 namespace vortanex::platform {
 namespace {

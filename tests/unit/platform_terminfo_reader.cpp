@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/terminfo.hpp"
+#include "platform/posix/terminfo.hpp"
 
 namespace vortanex::platform {
 namespace {

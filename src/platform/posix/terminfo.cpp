@@ -1,4 +1,4 @@
-#include "platform/terminfo.hpp"
+#include "platform/posix/terminfo.hpp"
 
 // The terminal's description through ncurses' terminfo level: setupterm() with an error
 // out-parameter (so that it never prints or exits), tigetstr(), tigetnum(), tigetflag() and

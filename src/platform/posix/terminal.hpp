@@ -12,10 +12,10 @@
 #include "console/display.hpp"
 #include "console/fatal_error.hpp"
 #include "console/key_source.hpp"
-#include "platform/key_decoder.hpp"
-#include "platform/signals.hpp"
-#include "platform/terminal_output.hpp"
-#include "platform/terminfo.hpp"
+#include "platform/vt/key_decoder.hpp"
+#include "platform/posix/signals.hpp"
+#include "platform/vt/terminal_output.hpp"
+#include "platform/posix/terminfo.hpp"
 
 namespace vortanex::platform {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/terminfo.hpp"
+#include "platform/posix/terminfo.hpp"
 
 namespace vortanex::platform::terminfo {
 namespace {
