@@ -179,8 +179,8 @@ void Terminal::restore() {
   if (hold == Hold::taken && owns_terminal()) {
     // A resize not yet acted on counts: the window may have been sized by hand since.
     winsize now{};
-    const bool known = ioctl(fd_, TIOCGWINSZ, &now) == 0;
-    hand_back(known ? window_size_given_back({now.ws_row, now.ws_col}) : std::string());
+    const bool asked = window_request_ && window_request_->granted && ioctl(fd_, TIOCGWINSZ, &now) == 0;
+    hand_back(asked ? window_size_given_back({now.ws_row, now.ws_col}) : std::string());
   }
 }
 
