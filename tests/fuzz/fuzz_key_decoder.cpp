@@ -6,8 +6,6 @@
 // - complete keys of the table and plain characters, sent together, give exactly those keys,
 //   none lost or doubled, wherever the stream is cut, where the stream cannot be read otherwise
 //   (no longer sequence of the table starts at a key's first byte).
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,11 +48,10 @@ const std::vector<Table>& tables() {
   static const std::vector<Table> all = [] {
     std::vector<Table> found;
     std::set<std::vector<std::pair<std::string, int>>> seen;
-    const int null_device = ::open("/dev/null", O_RDWR);
     setenv("TERMINFO", VORTANEX_RECORDED_TERMINFO, 1);  // searched first
     for (const std::string& name : recorded_entry_names()) {
       std::string error;
-      const auto description = platform::terminfo::load_type(name.c_str(), null_device, error);
+      const auto description = platform::terminfo::load_type(name.c_str(), error);
       if (!description) fail("the recorded entry " + name + " does not load: " + error);
       Table table;
       table.sequences = description->key_sequences();  // as the terminal builds it
@@ -69,7 +66,6 @@ const std::vector<Table>& tables() {
       }
       found.push_back(std::move(table));
     }
-    if (null_device >= 0) ::close(null_device);
     if (found.empty()) fail("no recorded terminfo entries in " VORTANEX_RECORDED_TERMINFO);
     return found;
   }();

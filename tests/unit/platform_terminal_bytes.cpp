@@ -28,10 +28,8 @@ namespace {
 TerminalCapabilities recorded_capabilities(const char* term) {
   setenv("TERMINFO", VORTANEX_RECORDED_TERMINFO, 1);  // the only directory searched
   setenv("TERM", term, 1);
-  const int fd = ::open("/dev/null", O_RDWR);
   std::string error;
-  const auto description = terminfo::load(fd, error);
-  ::close(fd);
+  const auto description = terminfo::load(error);
   EXPECT_TRUE(description) << error;
   return description ? description->display_capabilities() : TerminalCapabilities{};
 }

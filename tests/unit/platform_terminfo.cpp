@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -52,14 +50,12 @@ std::string one_letter_in(const terminfo::Description& description, int colour) 
 // Whatever a terminal description lacks, the display draws with what is there: every update,
 // cursor mark, message and hand-back on every installed entry that can place the cursor and clear.
 TEST(TerminfoDatabase, EveryEntryThatCanDrawIsDrawnWithWhatItHas) {
-  const int null_device = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-  ASSERT_GE(null_device, 0);
   const std::vector<std::string> types = installed_terminal_types();
   ASSERT_GT(types.size(), 30u) << "no terminfo database found";
   int drawn = 0;
   for (const std::string& type : types) {
     std::string error;
-    const auto description = terminfo::load_type(type.c_str(), null_device, error);
+    const auto description = terminfo::load_type(type.c_str(), error);
     if (!description) continue;
     const TerminalCapabilities caps = description->display_capabilities();
     if (!can_draw(caps)) continue;
@@ -102,7 +98,6 @@ TEST(TerminfoDatabase, EveryEntryThatCanDrawIsDrawnWithWhatItHas) {
           << type;
     }
   }
-  ::close(null_device);
   EXPECT_GT(drawn, 30);
 }
 
@@ -117,11 +112,10 @@ TEST(TerminfoDatabase, DirectColourTerminalsGetThePaletteAsRgb) {
       {170, 170, 170}, {85, 85, 85}, {255, 85, 85}, {85, 255, 85}, {255, 255, 85}, {85, 85, 255},
       {255, 85, 255}, {85, 255, 255}, {255, 255, 255}}};
   const std::regex rgb_at_end("[:;]([0-9]+)[:;]([0-9]+)[:;]([0-9]+)m$");
-  const int null_device = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   int direct = 0;
   for (const std::string& type : installed_terminal_types()) {
     std::string error;
-    const auto description = terminfo::load_type(type.c_str(), null_device, error);
+    const auto description = terminfo::load_type(type.c_str(), error);
     if (!description) continue;
     const bool rgb = description->flag_capability("RGB") || description->number_capability("RGB") > 0 ||
                      !description->raw_string_capability("RGB").empty();
@@ -151,7 +145,6 @@ TEST(TerminfoDatabase, DirectColourTerminalsGetThePaletteAsRgb) {
       EXPECT_EQ(caps.set_foreground(4), "\x1b[38:2::0:0:170m");
     }
   }
-  ::close(null_device);
   EXPECT_GE(direct, 15);
 }
 

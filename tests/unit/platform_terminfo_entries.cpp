@@ -81,7 +81,7 @@ TEST(OwnTerminfoEntry, CraftedParameterStringsNeitherCrashNorStall) {
     // The crafted capabilities come first: tic keeps the first of each name.
     own.compile(name + "|crafted,\n" + strings + common);
     std::string error;
-    const auto description = terminfo::load_type(name.c_str(), -1, error);
+    const auto description = terminfo::load_type(name.c_str(), error);
     ASSERT_TRUE(description) << strings << error;
     const std::clock_t start = std::clock();
     const TerminalCapabilities caps = description->display_capabilities();
@@ -99,7 +99,7 @@ TEST(OwnTerminfoEntry, CharacterOfZeroIsSentAs0200) {
   OwnTerminfo own;
   own.compile("vx-by-characters|cursor addressed by characters,\n\tclear=^L, cup=\\E=%p1%c%p2%c,\n");
   std::string error;
-  const auto description = terminfo::load_type("vx-by-characters", -1, error);
+  const auto description = terminfo::load_type("vx-by-characters", error);
   ASSERT_TRUE(description) << error;
   EXPECT_EQ(description->with_parameters("cup", 0, 0), "\x1b=\x80\x80");
   EXPECT_EQ(description->with_parameters("cup", 0, 5), "\x1b=\x80\x05");
@@ -115,7 +115,7 @@ TEST(OwnTerminfoEntry, LongEntryFileIsRead) {
   std::ofstream(long_entry, std::ios::app) << std::string(70000, '\0');
   ASSERT_GT(fs::file_size(long_entry), 65536u);
   std::string error;
-  const auto description = terminfo::load_type("vx-long", -1, error);
+  const auto description = terminfo::load_type("vx-long", error);
   ASSERT_TRUE(description) << error;
   EXPECT_EQ(description->with_parameters("cup", 4, 9), "\x1b[5;10H");
 }
@@ -124,7 +124,7 @@ TEST(OwnTerminfoEntry, LongEntryFileIsRead) {
 TEST(OwnTerminfoEntry, NamesWithoutAFileAreUnknownTypes) {
   for (const char* type : {"xterm/256color", ".x", "../x/xterm", "vx-no-such-type"}) {
     std::string error;
-    EXPECT_FALSE(terminfo::load_type(type, -1, error)) << type;
+    EXPECT_FALSE(terminfo::load_type(type, error)) << type;
     EXPECT_EQ(error, std::string("unknown terminal type '") + type + "'; set TERM to your terminal's type");
   }
 }
@@ -148,7 +148,7 @@ TEST(OwnTerminfoEntry, FifoWhereAnEntryShouldBeIsRefusedByName) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       std::string error;
-      const bool loaded = terminfo::load_type(item.type, -1, error).has_value();
+      const bool loaded = terminfo::load_type(item.type, error).has_value();
       (void)!::write(pipe_fds[1], error.data(), error.size());
       _exit(loaded ? 1 : 0);
     }

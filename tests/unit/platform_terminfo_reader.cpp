@@ -17,7 +17,7 @@ namespace {
 std::optional<terminfo::Description> load_recorded(const char* term, std::string& error) {
   setenv("TERMINFO", VORTANEX_RECORDED_TERMINFO, 1);
   setenv("TERM", term, 1);
-  return terminfo::load(-1, error);
+  return terminfo::load(error);
 }
 
 // A capability value as infocmp spells it (\E, ^X, \054, \, ...), as bytes.
@@ -131,7 +131,7 @@ TEST(Terminfo, SaysWhatToDoWhenTheTerminalIsUnknown) {
   EXPECT_FALSE(load_recorded("no-such-terminal", error));
   EXPECT_EQ(error, "unknown terminal type 'no-such-terminal'; set TERM to your terminal's type");
   unsetenv("TERM");
-  EXPECT_FALSE(terminfo::load(-1, error));
+  EXPECT_FALSE(terminfo::load(error));
   EXPECT_EQ(error, "TERM is not set; set it to your terminal's type (e.g. TERM=xterm-256color)");
 }
 

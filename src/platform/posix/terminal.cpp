@@ -126,7 +126,7 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
     return nullptr;
   }
   std::string terminfo_error;
-  std::optional<terminfo::Description> description = terminfo::load(fd, terminfo_error);
+  std::optional<terminfo::Description> description = terminfo::load(terminfo_error);
   if (!description) {
     error_message = terminfo_error;
     ::close(fd);

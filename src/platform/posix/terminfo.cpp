@@ -3,7 +3,6 @@
 // The terminal's description through ncurses' terminfo level: setupterm() with an error
 // out-parameter (so that it never prints or exits), tigetstr(), tigetnum(), tigetflag() and
 // tiparm(). This is the one file that includes term.h.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,8 +48,9 @@ std::vector<std::string> search_directories() {
 }
 
 // libtinfo reads the first entry file of `type` it finds, and waits for ever on a FIFO there:
-// each place it would look is opened first without blocking, and what stands there must be a
-// regular file. False, with a message naming the file, otherwise.
+// each place it would look is looked at first (stat() does not open, so it never blocks), and
+// the first thing that stands there must be a regular file. False, with a message naming the
+// file, otherwise.
 bool entry_files_are_regular(const std::string& type, std::string& error_message) {
   if (type.empty() || type.find('/') != std::string::npos) return true;  // libtinfo reads no file
   // Some systems file entries under the first letter in hexadecimal ("78" for "x").
@@ -58,20 +58,13 @@ bool entry_files_are_regular(const std::string& type, std::string& error_message
   const auto first = static_cast<unsigned char>(type[0]);
   const std::string hex{digits[first >> 4], digits[first & 15]};
   for (const auto& directory : search_directories()) {
-    bool found = false;
     for (const std::string& path : {directory + "/" + type[0] + "/" + type, directory + "/" + hex + "/" + type}) {
-      const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-      if (fd < 0) continue;
       struct stat status {};
-      const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-      ::close(fd);
-      if (!regular) {
-        error_message = "the terminfo entry " + path + " is not a regular file; remove it or set TERM to another type";
-        return false;
-      }
-      found = true;
+      if (::stat(path.c_str(), &status) != 0) continue;
+      if (S_ISREG(status.st_mode)) return true;  // the file libtinfo reads
+      error_message = "the terminfo entry " + path + " is not a regular file; remove it or set TERM to another type";
+      return false;
     }
-    if (found) return true;
   }
   return true;
 }
@@ -98,10 +91,92 @@ std::string without_padding(std::string_view text) {
   return out;
 }
 
-// Whether tiparm() may be given this format with numbers. It may not where the format takes a
-// string (%s, %l: tiparm would read a number as a pointer), nor where it divides (%/, %m) by
-// anything but a constant: libtinfo's int arithmetic traps on INT_MIN / -1 (SIGFPE). Every
-// division of the terminfo database is by a constant such as %{1000} or %' '.
+const char* stored(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return nullptr;  // absent, not a string
+  return value;
+}
+
+}  // namespace
+
+Description::Description(Description&& other) noexcept : loaded_(std::exchange(other.loaded_, nullptr)) {}
+
+Description& Description::operator=(Description&& other) noexcept {
+  if (this != &other) {
+    if (loaded_ != nullptr) del_curterm(loaded_);
+    loaded_ = std::exchange(other.loaded_, nullptr);
+  }
+  return *this;
+}
+
+Description::~Description() {
+  if (loaded_ != nullptr) del_curterm(loaded_);
+}
+
+void Description::select() const {
+  if (cur_term != loaded_) set_curterm(loaded_);
+}
+
+std::optional<Description> load(std::string& error_message) {
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') {
+    error_message = "TERM is not set; set it to your terminal's type (e.g. TERM=xterm-256color)";
+    return std::nullopt;
+  }
+  return load_type(type, error_message);
+}
+
+std::optional<Description> load_type(const char* type, std::string& error_message) {
+  const std::string name(type);
+  if (!entry_files_are_regular(name, error_message)) return std::nullopt;
+  TERMINAL* const before = cur_term;
+  int status = 0;
+  // No terminal is named: libtinfo would only read its modes and size, which Terminal reads itself.
+  setupterm(type, -1, &status);
+  // Status 1: set up. A hardcopy terminal, or a generic type that is not really one, is set up
+  // with a complaint (ERR): the description is there, and the display decides whether it draws.
+  if (status == 1 && cur_term != nullptr && cur_term != before) return Description(cur_term);
+  if (status == -1) {
+    error_message = "the terminfo database cannot be found; install it (Debian: ncurses-base)";
+  } else {
+    error_message = "unknown terminal type '" + name + "'; set TERM to your terminal's type";
+  }
+  return std::nullopt;
+}
+
+std::string Description::string_capability(const char* name) const {
+  select();
+  const char* value = stored(name);
+  return value != nullptr ? without_padding(value) : std::string();
+}
+
+std::string Description::with_parameters(const char* name, int first, int second) const {
+  select();
+  const char* value = stored(name);
+  return value != nullptr ? filled(value, first, second) : std::string();
+}
+
+std::string Description::raw_string_capability(const char* name) const {
+  select();
+  const char* value = stored(name);
+  return value != nullptr ? std::string(value) : std::string();
+}
+
+int Description::number_capability(const char* name) const {
+  select();
+  const int value = tigetnum(name);
+  return value < 0 ? -1 : value;  // absent (-1), cancelled (-2) or not a number (-2)
+}
+
+bool Description::flag_capability(const char* name) const {
+  select();
+  return tigetflag(name) > 0;
+}
+
+// tiparm() may not be given a format with numbers where it takes a string (%s, %l: tiparm would
+// read a number as a pointer), nor where it divides (%/, %m) by anything but a constant:
+// libtinfo's int arithmetic traps on INT_MIN / -1 (SIGFPE). Every division of the terminfo
+// database is by a constant such as %{1000} or %' '.
 bool fills_safely(std::string_view format) {
   bool after_constant = false;  // the last operation pushed a constant a division may use
   for (std::size_t at = 0; at < format.size();) {
@@ -149,87 +224,6 @@ bool fills_safely(std::string_view format) {
     after_constant = constant;
   }
   return true;
-}
-
-const char* stored(const char* name) {
-  const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return nullptr;  // absent, not a string
-  return value;
-}
-
-}  // namespace
-
-Description::Description(Description&& other) noexcept : loaded_(std::exchange(other.loaded_, nullptr)) {}
-
-Description& Description::operator=(Description&& other) noexcept {
-  if (this != &other) {
-    if (loaded_ != nullptr) del_curterm(loaded_);
-    loaded_ = std::exchange(other.loaded_, nullptr);
-  }
-  return *this;
-}
-
-Description::~Description() {
-  if (loaded_ != nullptr) del_curterm(loaded_);
-}
-
-void Description::select() const {
-  if (cur_term != loaded_) set_curterm(loaded_);
-}
-
-std::optional<Description> load(int fd, std::string& error_message) {
-  const char* type = std::getenv("TERM");
-  if (type == nullptr || *type == '\0') {
-    error_message = "TERM is not set; set it to your terminal's type (e.g. TERM=xterm-256color)";
-    return std::nullopt;
-  }
-  return load_type(type, fd, error_message);
-}
-
-std::optional<Description> load_type(const char* type, int fd, std::string& error_message) {
-  const std::string name(type);
-  if (!entry_files_are_regular(name, error_message)) return std::nullopt;
-  TERMINAL* const before = cur_term;
-  int status = 0;
-  setupterm(type, fd, &status);
-  // Status 1: set up. A hardcopy terminal, or a generic type that is not really one, is set up
-  // with a complaint (ERR): the description is there, and the display decides whether it draws.
-  if (status == 1 && cur_term != nullptr && cur_term != before) return Description(cur_term);
-  if (status == -1) {
-    error_message = "the terminfo database cannot be found; install it (Debian: ncurses-base)";
-  } else {
-    error_message = "unknown terminal type '" + name + "'; set TERM to your terminal's type";
-  }
-  return std::nullopt;
-}
-
-std::string Description::string_capability(const char* name) const {
-  select();
-  const char* value = stored(name);
-  return value != nullptr ? without_padding(value) : std::string();
-}
-
-std::string Description::with_parameters(const char* name, int first, int second) const {
-  select();
-  const char* value = stored(name);
-  return value != nullptr ? filled(value, first, second) : std::string();
-}
-
-std::string Description::raw_string_capability(const char* name) const {
-  select();
-  const char* value = stored(name);
-  return value != nullptr ? std::string(value) : std::string();
-}
-
-int Description::number_capability(const char* name) const {
-  select();
-  const int value = tigetnum(name);
-  return value < 0 ? -1 : value;  // absent (-1), cancelled (-2) or not a number (-2)
-}
-
-bool Description::flag_capability(const char* name) const {
-  select();
-  return tigetflag(name) > 0;
 }
 
 std::string filled(std::string_view capability, int first, int second) {

@@ -40,7 +40,7 @@ class Description {
   bool flag_capability(const char* name) const;
 
  private:
-  friend std::optional<Description> load_type(const char* type, int fd, std::string& error_message);
+  friend std::optional<Description> load_type(const char* type, std::string& error_message);
   explicit Description(::term* loaded) : loaded_(loaded) {}
   // Makes this description the one libtinfo's look-ups read.
   void select() const;
@@ -48,14 +48,16 @@ class Description {
   ::term* loaded_;
 };
 
-// The description of $TERM for the terminal on `fd`; none, with a message that says what to do,
-// when there is none.
-std::optional<Description> load(int fd, std::string& error_message);
+// The description of $TERM; none, with a message that says what to do, when there is none.
+std::optional<Description> load(std::string& error_message);
 // The description of the terminal type `type`.
-std::optional<Description> load_type(const char* type, int fd, std::string& error_message);
+std::optional<Description> load_type(const char* type, std::string& error_message);
 
+// Whether a stored string capability can be filled with numbers safely: not where it takes
+// strings, nor where it divides by a computed number.
+bool fills_safely(std::string_view capability);
 // A stored string capability with one or two parameters filled in, padding dropped; empty when
-// it cannot be filled safely (it takes strings, or divides by a computed number).
+// it cannot be filled safely.
 std::string filled(std::string_view capability, int first, int second = 0);
 
 }  // namespace vortanex::platform::terminfo

@@ -24,7 +24,7 @@ constexpr std::array<int, 16> pc_palette_rgb = {
 // A capability with one parameter; none when the description lacks it or it cannot be filled.
 std::function<std::string(int)> with_one_parameter(const Description& description, const char* name) {
   std::string stored = description.raw_string_capability(name);
-  if (stored.empty() || filled(stored, 0).empty()) return nullptr;
+  if (stored.empty() || !fills_safely(stored)) return nullptr;
   return [stored](int value) { return filled(stored, value); };
 }
 
@@ -73,19 +73,19 @@ std::function<std::string(int)> direct_foreground(const std::string& setaf) {
 
 TerminalCapabilities Description::display_capabilities() const {
   TerminalCapabilities caps;
-  if (std::string cup = raw_string_capability("cup"); !cup.empty() && !filled(cup, 0, 0).empty()) {
+  if (std::string cup = raw_string_capability("cup"); !cup.empty() && fills_safely(cup)) {
     caps.move_cursor = [cup](int row, int column) { return filled(cup, row, column); };
   }
   const std::string setaf = raw_string_capability("setaf");
   caps.colour_count = std::max(0, number_capability("colors"));
-  if (!setaf.empty() && !filled(setaf, 0).empty() && has_direct_colour(*this, setaf)) {
+  if (!setaf.empty() && fills_safely(setaf) && has_direct_colour(*this, setaf)) {
     caps.set_foreground = direct_foreground(setaf);
     caps.colour_count = std::max(caps.colour_count, 16);
   } else {
     caps.set_foreground = with_one_parameter(*this, "setaf");
   }
   if (!caps.set_foreground) {
-    if (std::string setf = raw_string_capability("setf"); !setf.empty() && !filled(setf, 0).empty()) {
+    if (std::string setf = raw_string_capability("setf"); !setf.empty() && fills_safely(setf)) {
       // setf numbers the colours as the PC does, with blue and red the other way round.
       caps.set_foreground = [setf](int colour) { return filled(setf, terminal_colour_of(colour)); };
     }
