@@ -54,12 +54,16 @@ These settings of the environment map it elsewhere:
   VORTANEX_LPT1=DEVICE           print to a device such as /dev/usb/lp0; or to a
                                  print queue: cups:QUEUE, cups: (the default
                                  queue), ipp://HOST[:PORT]/PATH, ipps://...
+  VORTANEX_LPT1=file:PATH        append each listing to the file PATH
+  VORTANEX_LPT1=pdf:PATH         make each listing a PDF: PATH, then PATH
+                                 numbered (design.pdf, design-2.pdf...)
   VORTANEX_LPT1_STATUS=FILE      read the printer's status from the first byte
                                  of FILE (223, octal 337, is ready)
-  VORTANEX_LPT1_FORMAT=text      send a print queue plain text, without the
-                                 printer set-up bytes
+  VORTANEX_LPT1_FORMAT=text      send a print queue or a file plain text,
+                                 without the printer set-up bytes
   VORTANEX_LPT1_TIMEOUT=SECONDS  end with "Device timeout" when the printer
                                  takes nothing for this long (default 30)
+Why the printer was not ready or failed is told on standard error at the end.
 
 The manual: man vortanex
 )"
@@ -104,6 +108,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vortanex: %s\n", problem.c_str());
     return 2;
   }
+#ifndef _WIN32
+  platform::say_lpt1_problem_when_a_signal_ends();
+#endif
   std::unique_ptr<platform::Terminal> terminal = platform::Terminal::open(problem);
   if (!terminal) {
     std::fprintf(stderr, "vortanex: %s\n", problem.c_str());
