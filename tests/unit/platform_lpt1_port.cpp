@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 
 #include <cerrno>
+#include <csignal>
 #include <deque>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "platform/lpt1_problem.hpp"
 #include "platform/lpt1_settings.hpp"
 #include "platform/posix_calls.hpp"
+#include "platform/signals.hpp"
 
 namespace vortanex::platform {
 namespace {
@@ -189,6 +191,24 @@ TEST(PrinterDevice, WriteTheDeviceCannotTakeYetWaitsUntilItCan) {
   EXPECT_EQ(report_of_printing(calls), "");
   EXPECT_EQ(calls.taken, "Loop");
   EXPECT_GE(calls.polls, 1);
+}
+
+// A stop that arrives while the printer trickles (takes a byte now and then) is acted on at the
+// first wait, through the terminal's job control, not once the listing is through.
+TEST(PrinterDevice, AStopWhileThePrinterTricklesIsActedOnAtTheFirstWait) {
+  ASSERT_TRUE(install_signal_handling());
+  ScriptedDeviceCalls calls(Kind::other);
+  calls.script_writes({0, EAGAIN, EAGAIN, 0, EAGAIN, 0, 0});
+  std::vector<std::size_t> bytes_taken_at_stops;
+  set_job_control_handler([&] {
+    if (take_stop_request() != 0) bytes_taken_at_stops.push_back(calls.taken.size());
+  });
+  std::raise(SIGTSTP);
+  const std::string report = report_of_printing(calls);
+  set_job_control_handler(nullptr);
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(calls.taken, "Loop");
+  EXPECT_EQ(bytes_taken_at_stops, std::vector<std::size_t>{1});
 }
 
 TEST(PrinterDevice, TheProgramsOwnTerminalIsRefused) {

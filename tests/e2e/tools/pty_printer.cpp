@@ -9,8 +9,9 @@
 //                      port);
 //   --stop-after N     once N bytes have arrived, the printer stops taking bytes (its output is
 //                      suspended with tcflow, as a serial printer holding CTS low would);
-//   --trickle-every MS once stopped, the printer takes a byte or a few every MS milliseconds
-//                      (its output let go for a moment), as a printer that is nearly stuck;
+//   --trickle-every MS once stopped, the printer's output is let go for a moment every MS
+//                      milliseconds, as a printer that is nearly stuck (how much passes each
+//                      time is the system's affair: nothing, a byte, or all that waits);
 //   --hang-up-after N  once N bytes have arrived, the printer goes away (the master side is
 //                      closed, as when a USB serial printer is unplugged).
 //
@@ -93,10 +94,10 @@ int main(int argc, char** argv) {
   char buffer[4096];
   while (true) {
     if (stopped && trickle_every_ms > 0) {
+      // Let go for a moment, and stop again at once.
       pollfd input{master, POLLIN, 0};
       if (::poll(&input, 1, static_cast<int>(trickle_every_ms)) == 0) {
         ::tcflow(slave, TCOON);
-        ::usleep(2000);
         ::tcflow(slave, TCOOFF);
         continue;
       }
