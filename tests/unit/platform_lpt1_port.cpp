@@ -12,12 +12,13 @@
 
 #include "console/line_printer.hpp"
 #include "fakes.hpp"
-#include "platform/ipp_port.hpp"
-#include "platform/lpt1_port.hpp"
-#include "platform/lpt1_problem.hpp"
-#include "platform/lpt1_settings.hpp"
-#include "platform/posix_calls.hpp"
-#include "platform/signals.hpp"
+#include "platform/posix/device_calls.hpp"
+#include "platform/posix/ipp_port.hpp"
+#include "platform/posix/posix_calls.hpp"
+#include "platform/posix/signals.hpp"
+#include "platform/shared/lpt1_port.hpp"
+#include "platform/shared/lpt1_problem.hpp"
+#include "platform/shared/lpt1_settings.hpp"
 
 namespace vortanex::platform {
 namespace {

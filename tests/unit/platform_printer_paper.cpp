@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_port.hpp"
-#include "platform/printer_paper.hpp"
+#include "platform/posix/file_port.hpp"
+#include "platform/posix/printer_paper.hpp"
 
 namespace vortanex::platform {
 namespace {
