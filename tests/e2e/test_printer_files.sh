@@ -4,8 +4,8 @@
 #   gets them, or with VORTANEX_LPT1_FORMAT=text the text alone, lines ending in a line feed;
 # - pdf:PATH makes each listing a PDF, as the printer prints it: one 8.5 x 11 inch page, the 46
 #   lines 10 characters to the inch; the second listing of the run is PATH numbered;
-# - a cairo that lacks a function is no cairo: "Device unavailable", and the reason on standard
-#   error.
+# - a file that cannot be made, and a cairo that lacks a function (no cairo): "Device
+#   unavailable", and the reason on standard error.
 . "$(dirname "$0")/lib.sh"
 
 listing="$(dirname "$0")/../data/listing_1296_20.bin"
@@ -56,6 +56,17 @@ for document in "$pdf" "$VX_DIR/design-2.pdf"; do
   diff "$VX_DIR/listing.txt" "$VX_DIR/read_back.txt" || fail "$document does not show the listing"
 done
 
+# A file that cannot be made: "Device unavailable" (at the first byte for file:, once the listing
+# is whole for pdf:), and the system's reason on standard error.
+for form in file pdf; do
+  start_program -e "VORTANEX_LPT1=$form:$VX_DIR/no_such_folder/design" -- \
+    "${with_standard_error[@]}" "$VX_DIR/$form.err"
+  answer_questions 1296 20 p
+  expect_fatal_error "Device unavailable"
+  assert_equal "vortanex: LPT1 is $form:$VX_DIR/no_such_folder/design: No such file or directory; see VORTANEX_LPT1 in vortanex(1)" \
+    "$(cat "$VX_DIR/$form.err")" "standard error when $form: cannot make its file"
+done
+
 # A cairo without every function: the run ends as for a missing device, and says why.
 mkdir -p "$VX_DIR/lib"
 echo 'extern "C" void cairo_create() {}' | ${CXX:-c++} -shared -fPIC -x c++ - -o "$VX_DIR/lib/libcairo.so.2" ||
@@ -68,4 +79,4 @@ assert_equal "vortanex: LPT1 is pdf:$VX_DIR/stub.pdf: no cairo for the PDF (libc
   "$(cat "$VX_DIR/stub.err")" "standard error with a cairo that lacks a function"
 [ -e "$VX_DIR/stub.pdf" ] && fail "a document without cairo"
 
-pass "file: two listings byte for byte, and as text; pdf: two numbered one-page letter documents of the 46 lines; a stub cairo refused"
+pass "file: two listings byte for byte, and as text; pdf: two numbered one-page letter documents of the 46 lines; a missing folder and a stub cairo refused"

@@ -33,27 +33,6 @@ PrinterWriteResult result_of_file_error(int error) {
   }
 }
 
-// Opens PATH for writing as a regular file; -1, with the reason noted for `device`, otherwise.
-// Non-blocking, so that a FIFO without a reader is refused instead of waited on.
-int open_regular_file(const std::string& path, int flags, std::string_view device) {
-  int fd = -1;
-  do {
-    end_if_termination_pending();
-    fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, new_file_mode);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    note_lpt1_problem(device, std::string(path) + ": " + std::strerror(errno));
-    return -1;
-  }
-  struct stat file {};
-  if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
-    note_lpt1_problem(device, path + ": not a regular file (a printer device is named without file: or pdf:)");
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 // Writes all of `bytes`; the errno of the failure, or 0.
 int write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -73,19 +52,49 @@ int write_all(int fd, std::string_view bytes) {
 
 class FilePortBase : public PrinterPort {
  public:
-  FilePortBase(const Lpt1Settings& settings, std::string device)
-      : device_(std::move(device)), status_file_(settings.status_file), format_(settings.format) {}
+  FilePortBase(const Lpt1Settings& settings, std::string_view form, std::string path)
+      : path_(std::move(path)),
+        device_(std::string(form) + path_),
+        status_file_(settings.status_file),
+        format_(settings.format) {}
 
   std::uint8_t read_status() override {
     return status_file_ ? read_status_file_noting(*status_file_, device_) : file_status;
   }
 
  protected:
+  // Why `path` failed, noted: a numbered document is named, the setting's own file is the device.
+  void note(const std::string& path, const std::string& reason) {
+    note_lpt1_problem(device_, path == path_ ? reason : path + ": " + reason);
+  }
+
   PrinterWriteResult failed(int error, const std::string& path) {
-    note_lpt1_problem(device_, path + ": " + std::strerror(error));
+    note(path, std::strerror(error));
     return result_of_file_error(error);
   }
 
+  // Opens `path` for writing as a regular file; -1, with the reason noted, otherwise.
+  // Non-blocking, so that a FIFO without a reader is refused instead of waited on.
+  int open_regular_file(const std::string& path, int flags) {
+    int fd = -1;
+    do {
+      end_if_termination_pending();
+      fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, new_file_mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      note(path, std::strerror(errno));
+      return -1;
+    }
+    struct stat file {};
+    if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
+      note(path, "not a regular file (a printer device is named without file: or pdf:)");
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
+
+  std::string path_;
   std::string device_;
   std::optional<std::string> status_file_;
   DocumentFormat format_;
@@ -94,23 +103,27 @@ class FilePortBase : public PrinterPort {
 class FilePrinterPort final : public FilePortBase {
  public:
   FilePrinterPort(const Lpt1Settings& settings, std::string path)
-      : FilePortBase(settings, "file:" + path), path_(std::move(path)) {}
+      : FilePortBase(settings, "file:", std::move(path)) {}
   ~FilePrinterPort() override { close_channel(); }
   FilePrinterPort(const FilePrinterPort&) = delete;
   FilePrinterPort& operator=(const FilePrinterPort&) = delete;
 
   bool open_channel() override {
     if (fd_ >= 0) return true;
-    fd_ = open_regular_file(path_, O_APPEND, device_);
+    fd_ = open_regular_file(path_, O_APPEND);
     if (fd_ >= 0) clear_lpt1_problem();
     return fd_ >= 0;
   }
 
   PrinterWriteResult write_byte(std::uint8_t byte) override {
     if (fd_ < 0) return PrinterWriteResult::refused;
-    const char raw = static_cast<char>(byte);
-    const std::string text = format_ == DocumentFormat::text ? text_.feed(byte) : std::string();
-    const int error = write_all(fd_, format_ == DocumentFormat::text ? std::string_view(text) : std::string_view(&raw, 1));
+    int error = 0;
+    if (format_ == DocumentFormat::text) {
+      error = write_all(fd_, text_.feed(byte));
+    } else {
+      const char raw = static_cast<char>(byte);
+      error = write_all(fd_, std::string_view(&raw, 1));
+    }
     return error == 0 ? PrinterWriteResult::taken : failed(error, path_);
   }
 
@@ -121,7 +134,6 @@ class FilePrinterPort final : public FilePortBase {
   }
 
  private:
-  std::string path_;
   int fd_ = -1;
   TextForm text_;
 };
@@ -129,7 +141,7 @@ class FilePrinterPort final : public FilePortBase {
 class PdfPrinterPort final : public FilePortBase {
  public:
   PdfPrinterPort(const Lpt1Settings& settings, std::string path)
-      : FilePortBase(settings, "pdf:" + path), path_(std::move(path)) {}
+      : FilePortBase(settings, "pdf:", std::move(path)) {}
 
   // The channel is cairo: without it no PDF can be made.
   bool open_channel() override {
@@ -160,14 +172,14 @@ class PdfPrinterPort final : public FilePortBase {
     const std::vector<PrintedPage> pages = paper_->pages();
     paper_.reset();
     const std::string path = numbered_path(path_, ++documents_);
-    const int fd = open_regular_file(path, O_TRUNC, device_);
+    const int fd = open_regular_file(path, O_TRUNC);
     if (fd < 0) return PrinterWriteResult::refused;
     std::string reason;
     int write_error = 0;
     const bool written = write_pdf(fd, pages, title_, reason, write_error);
     const bool closed = ::close(fd) == 0 || errno == EINTR;
     if (!written) {
-      note_lpt1_problem(device_, path + ": " + reason);
+      note(path, reason);
       return write_error != 0 ? result_of_file_error(write_error) : PrinterWriteResult::other_failure;
     }
     if (!closed) return failed(errno, path);
@@ -177,7 +189,6 @@ class PdfPrinterPort final : public FilePortBase {
   void close_channel() override { paper_.reset(); }
 
  private:
-  std::string path_;
   std::optional<Paper> paper_;  // the listing being printed
   std::string title_;
   int documents_ = 0;
