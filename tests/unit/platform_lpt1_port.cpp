@@ -291,6 +291,18 @@ TEST(PrinterDevice, EachFailureNotesItsReasonForStandardError) {
   EXPECT_EQ(lpt1_problem_line(), "");
 }
 
+TEST(PrinterDevice, AStatusFileThatCannotBeReadIsNotedAndReadsAsNotReady) {
+  clear_lpt1_problem();
+  ScriptedDeviceCalls calls(Kind::other);
+  Lpt1Settings settings = redirected_to_device();
+  settings.status_file = "/nonexistent/lpt1.status";
+  EXPECT_EQ(make_device_port(settings, calls)->read_status(), 255);
+  EXPECT_EQ(lpt1_problem_line(),
+            "vortanex: LPT1 is /dev/printer: its status file /nonexistent/lpt1.status: No such file or directory; "
+            "see VORTANEX_LPT1 in vortanex(1)\n");
+  clear_lpt1_problem();
+}
+
 TEST(Lpt1Settings, AreCheckedAtTheStart) {
   const struct {
     const char* lpt1;

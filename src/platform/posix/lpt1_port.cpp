@@ -50,10 +50,6 @@ int open_retrying(DeviceCalls& calls, const char* path, int flags) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The first byte of the file, or the errno of why there is none (0 for an empty file).
 std::uint8_t read_first_byte(const std::string& path, int& error) {
   error = 0;
