@@ -60,7 +60,7 @@ install:
 # What the last install put in place, as CMake listed it; then the folders only it made.
 uninstall:
 	@[ -f $(BUILD_DIR)/install_manifest.txt ] || { echo "make uninstall: nothing was installed from $(BUILD_DIR)" >&2; exit 1; }
-	@while IFS= read -r file; do rm -fv "$(DESTDIR)$$file"; done <$(BUILD_DIR)/install_manifest.txt
+	@while IFS= read -r file || [ -n "$$file" ]; do rm -fv "$(DESTDIR)$$file"; done <$(BUILD_DIR)/install_manifest.txt
 	@for dir in "$(DESTDIR)$(PREFIX)/share/doc/vortanex/docs" "$(DESTDIR)$(PREFIX)/share/doc/vortanex"; do \
 	  [ ! -d "$$dir" ] || rmdir --ignore-fail-on-non-empty "$$dir"; done
 	@rm -f $(BUILD_DIR)/install_manifest.txt
