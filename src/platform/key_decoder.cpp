@@ -283,13 +283,19 @@ void KeyDecoder::use_sequences(std::vector<KeySequence> sequences) {
 void KeyDecoder::feed(std::string_view bytes, KeyClock::time_point now) {
   if (bytes.empty()) return;
   advance(now);
-  pending_.append(bytes);
   last_arrival_ = now;
-  decode(false);
+  // In pieces, so that a flood given at once leaves no more pending than one read does.
+  while (!bytes.empty()) {
+    const std::string_view piece = bytes.substr(0, longest_escape_sequence);
+    bytes.remove_prefix(piece.size());
+    pending_.append(piece);
+    decode(false);
+  }
 }
 
 void KeyDecoder::advance(KeyClock::time_point now) {
-  if (!pending_.empty() && now - last_arrival_ >= escape_timeout) decode(true);
+  const bool unsettled = !pending_.empty() || overlong_ != Overlong::none;
+  if (unsettled && now - last_arrival_ >= escape_timeout) decode(true);
 }
 
 std::optional<KeyPress> KeyDecoder::take_key() {
@@ -306,6 +312,8 @@ std::optional<KeyClock::time_point> KeyDecoder::settle_time() const {
 
 void KeyDecoder::clear() {
   pending_.clear();
+  pending_scanned_ = 0;
+  overlong_ = Overlong::none;
   keys_.clear();
 }
 
@@ -320,29 +328,70 @@ std::optional<CursorReport> KeyDecoder::take_cursor_report() {
   return report;
 }
 
+// Each byte is looked at a bounded number of times: an incomplete sequence is scanned on from
+// where the last look stopped, and the consumed bytes leave pending_ once, at the end.
 void KeyDecoder::decode(bool settle) {
-  while (!pending_.empty()) {
-    const auto byte = static_cast<std::uint8_t>(pending_[0]);
-    Step step;
-    if (byte == static_cast<std::uint8_t>(escape)) {
-      step = decode_escape(pending_, settle);
-    } else if (byte >= 0x80) {
-      step = decode_utf8(pending_, settle);
-    } else if (byte == erase_character_ || byte == 8) {
-      step = {false, 1, character_key(8), std::nullopt};
-    } else if (byte == 0) {
-      step = {false, 1, scan_key(3), std::nullopt};  // Ctrl-2 / Ctrl-Space
-    } else {
-      step = {false, 1, character_key(byte), std::nullopt};
+  std::string_view input(pending_);
+  auto consume = [&input, this](std::size_t length) {
+    input.remove_prefix(length);
+    pending_scanned_ = 0;
+  };
+  while (overlong_ != Overlong::none || !input.empty()) {
+    if (overlong_ != Overlong::none) {
+      consume(skip_overlong(input, settle));
+      if (overlong_ != Overlong::none) break;  // its end has not come yet
+      continue;
     }
-    if (step.needs_more) return;
-    pending_.erase(0, step.length);
+    const Step step = decode_one(input, settle);
+    if (step.needs_more) {
+      pending_scanned_ = step.scanned;
+      break;
+    }
+    consume(step.length);
+    overlong_ = step.overlong;
     if (step.key) keys_.push_back(*step.key);
     if (step.report && cursor_report_expected_) {
       cursor_report_ = step.report;
       cursor_report_expected_ = false;
     }
   }
+  pending_.erase(0, pending_.size() - input.size());
+}
+
+KeyDecoder::Step KeyDecoder::decode_one(std::string_view input, bool settle) const {
+  const auto byte = static_cast<std::uint8_t>(input[0]);
+  if (byte == static_cast<std::uint8_t>(escape)) return decode_escape(input, settle);
+  if (byte >= 0x80) return decode_utf8(input, settle);
+  if (byte == erase_character_ || byte == 8) return {false, 1, character_key(8), std::nullopt};
+  if (byte == 0) return {false, 1, scan_key(ctrl_2), std::nullopt};  // Ctrl-2 / Ctrl-Space
+  return {false, 1, character_key(byte), std::nullopt};
+}
+
+// As decode_control_sequence and decode_string end them; a timeout ends them too, as it ends a
+// sequence cut short.
+std::size_t KeyDecoder::skip_overlong(std::string_view input, bool settle) {
+  std::size_t index = 0;
+  for (; index < input.size(); ++index) {
+    const auto byte = static_cast<std::uint8_t>(input[index]);
+    if (overlong_ == Overlong::control_sequence) {
+      if (byte >= 0x20 && byte < 0x40) continue;
+      overlong_ = Overlong::none;
+      return byte <= 0x7E && byte >= 0x40 ? index + 1 : index;  // the final byte, or a malformed end
+    }
+    if (byte == '\a') {
+      overlong_ = Overlong::none;
+      return index + 1;
+    }
+    if (byte != static_cast<std::uint8_t>(escape)) continue;
+    if (index + 1 == input.size()) break;  // the string terminator may be split between reads
+    overlong_ = Overlong::none;
+    return input[index + 1] == '\\' ? index + 2 : index;  // any other ESC begins anew
+  }
+  if (settle) {
+    overlong_ = Overlong::none;
+    return input.size();
+  }
+  return index;
 }
 
 KeyDecoder::TableMatch KeyDecoder::match_table(std::string_view input) const {
@@ -369,7 +418,7 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view input, bool settle) 
   const bool control_sequence = input.size() >= 2 && input[1] == '[';
   // An awaited cursor report goes before the key it may look like.
   if (control_sequence && cursor_report_expected_) {
-    const Step step = decode_control_sequence(input, settle);
+    const Step step = decode_control_sequence(input, settle, pending_scanned_);
     if (step.needs_more || step.report) return step;
   }
   const TableMatch match = match_table(input);
@@ -378,8 +427,8 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view input, bool settle) 
   if (input.size() == 1) return {false, 1, character_key(27), std::nullopt};
 
   const char second = input[1];
-  if (control_sequence) return decode_control_sequence(input, settle);
-  if (starts_a_string(second)) return decode_string(input, settle);
+  if (control_sequence) return decode_control_sequence(input, settle, pending_scanned_);
+  if (starts_a_string(second)) return decode_string(input, settle, pending_scanned_);
   if (second == 'O' && input.size() > 2) return {false, 3, std::nullopt, std::nullopt};  // unknown SS3 key
   if (second == escape) {
     // Alt with a key that sends a sequence of its own (ESC ESC [ A); otherwise Alt-Esc.
@@ -399,7 +448,7 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view input, bool settle) 
   return {false, 2, alt_of_character(key), std::nullopt};
 }
 
-KeyDecoder::Step KeyDecoder::decode_control_sequence(std::string_view input, bool settle) {
+KeyDecoder::Step KeyDecoder::decode_control_sequence(std::string_view input, bool settle, std::size_t scanned) {
   constexpr Step wait{true, 0, std::nullopt, std::nullopt};
   if (input.size() > 2 && input[2] == 'M') {
     // A mouse report of the oldest form: ESC [ M and three codes (each may be UTF-8).
@@ -413,7 +462,10 @@ KeyDecoder::Step KeyDecoder::decode_control_sequence(std::string_view input, boo
     return {false, end, std::nullopt, std::nullopt};
   }
   // Parameters and intermediates, then a final byte; an unknown sequence is dropped whole.
-  for (std::size_t index = 2; index < input.size(); ++index) {
+  for (std::size_t index = std::max<std::size_t>(2, scanned); index < input.size(); ++index) {
+    if (index == longest_escape_sequence) {
+      return {false, index, std::nullopt, std::nullopt, 0, Overlong::control_sequence};
+    }
     const auto byte = static_cast<std::uint8_t>(input[index]);
     if (byte < 0x20 || byte > 0x7E) return {false, index, std::nullopt, std::nullopt};  // malformed
     if (byte < 0x40) continue;
@@ -429,21 +481,23 @@ KeyDecoder::Step KeyDecoder::decode_control_sequence(std::string_view input, boo
     }
     return step;
   }
-  if (!settle) return wait;
+  if (!settle) return {true, 0, std::nullopt, std::nullopt, input.size()};
   if (input.size() == 2) return {false, 2, alt_of_character('['), std::nullopt};  // Alt-[ on its own
   return {false, input.size(), std::nullopt, std::nullopt};
 }
 
-KeyDecoder::Step KeyDecoder::decode_string(std::string_view input, bool settle) {
+KeyDecoder::Step KeyDecoder::decode_string(std::string_view input, bool settle, std::size_t scanned) {
   // Up to BEL or the string terminator ESC \; any other ESC cuts the string short and begins anew.
-  for (std::size_t index = 2; index < input.size(); ++index) {
+  std::size_t index = std::max<std::size_t>(2, scanned);
+  for (; index < input.size(); ++index) {
+    if (index == longest_escape_sequence) return {false, index, std::nullopt, std::nullopt, 0, Overlong::string};
     if (input[index] == '\a') return {false, index + 1, std::nullopt, std::nullopt};
     if (input[index] != escape) continue;
     if (index + 1 == input.size()) break;
     if (input[index + 1] == '\\') return {false, index + 2, std::nullopt, std::nullopt};
     return {false, index, std::nullopt, std::nullopt};
   }
-  if (!settle) return {true, 0, std::nullopt, std::nullopt};
+  if (!settle) return {true, 0, std::nullopt, std::nullopt, index};
   // Nothing after ESC ] within the timeout: Alt with the key. A string cut short is dropped.
   if (input.size() == 2) return {false, 2, alt_of_character(static_cast<std::uint8_t>(input[1])), std::nullopt};
   return {false, input.size(), std::nullopt, std::nullopt};
