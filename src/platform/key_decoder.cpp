@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/cp437.hpp"
-#include "platform/pc_keys.hpp"
+#include "console/pc_keys.hpp"
 
 namespace vortanex::platform {
 namespace {
@@ -59,53 +59,44 @@ std::vector<ScanForms> all_scan_forms() {
   return forms;
 }
 
+// The key a control character is typed with, Ctrl held: Ctrl-A to Ctrl-Z and the few others.
+std::optional<char> key_of_control_character(std::uint8_t code) {
+  if (code >= 1 && code <= 26) return static_cast<char>('a' + code - 1);
+  switch (code) {
+    case 0: return '2';
+    case 28: return '\\';
+    case 29: return ']';
+    case 30: return '6';
+    case 31: return '-';
+    default: return std::nullopt;
+  }
+}
+
 // The PC's Alt pair for a key typed as this ASCII code (US layout: Alt-Shift-1 is Alt-1). Alt with
 // the space bar is the space; codes with no Alt pair on the PC are nothing.
 std::optional<KeyPress> alt_of_character(std::uint8_t code) {
-  constexpr std::string_view letters = "qwertyuiopasdfghjklzxcvbnm";
-  constexpr std::array<int, 26> letter_scans = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,
-                                                33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50};
-  // The top row 1 to = (Alt-1 is 120 ... Alt-= is 131), plain and shifted.
-  constexpr std::string_view top_row = "1234567890-=";
-  constexpr std::string_view top_row_shifted = "!@#$%^&*()_+";
-  struct Punctuation {
-    char plain, shifted;
-    int scan;
-  };
-  constexpr std::array<Punctuation, 9> punctuation = {{{'`', '~', 41}, {'[', '{', 26}, {']', '}', 27},
-                                                       {';', ':', 39}, {'\'', '"', 40}, {'\\', '|', 43},
-                                                       {',', '<', 51}, {'.', '>', 52}, {'/', '?', 53}}};
-  const char c = static_cast<char>(code);
-  if (c >= 'A' && c <= 'Z') return alt_of_character(static_cast<std::uint8_t>(c - 'A' + 'a'));
-  if (const auto at = letters.find(c); at != std::string_view::npos) return scan_key(letter_scans[at]);
-  if (const auto at = top_row.find(c); at != std::string_view::npos) return scan_key(120 + static_cast<int>(at));
-  if (const auto at = top_row_shifted.find(c); at != std::string_view::npos) {
-    return scan_key(120 + static_cast<int>(at));
-  }
-  for (const auto& key : punctuation) {
-    if (c == key.plain || c == key.shifted) return scan_key(key.scan);
-  }
   switch (code) {
     case ' ': return character_key(' ');
-    case 8: case 127: return scan_key(14);  // Backspace
-    case 9: return scan_key(165);            // Tab
-    case 13: return scan_key(28);            // Enter
-    case 27: return scan_key(1);             // Esc
-    case 0: return scan_key(121);            // Ctrl-2 (Ctrl-Space)
-    case 28: return scan_key(43);            // Ctrl-backslash
-    case 29: return scan_key(27);            // Ctrl-]
-    case 30: return scan_key(125);           // Ctrl-^ (Ctrl-6)
-    case 31: return scan_key(130);           // Ctrl-_ (Ctrl-minus)
+    case 8: case 127: return scan_key(backspace_key);
+    case 9: return scan_key(alt_tab);
+    case 13: return scan_key(enter_key);
+    case 27: return scan_key(escape_key);
     default: break;
   }
-  if (code >= 1 && code <= 26) return alt_of_character(static_cast<std::uint8_t>('a' + code - 1));
-  return std::nullopt;
+  if (code < 32) {
+    const auto key = key_of_control_character(code);
+    return key ? alt_of_character(static_cast<std::uint8_t>(*key)) : std::nullopt;
+  }
+  if (code >= 128) return std::nullopt;
+  const auto key = key_typing(static_cast<char>(code));
+  if (!key) return std::nullopt;
+  return scan_key(is_top_row_key(key->scan) ? alt_of_top_row(key->scan) : key->scan);
 }
 
 // Alt with a key that arrived as a sequence of its own (ESC ESC [ A is Alt-Up).
 std::optional<KeyPress> with_alt(KeyPress key) {
   if (key.character != 0) return alt_of_character(key.character);
-  if (key.scan == 15) return scan_key(165);  // Alt-Shift-Tab is Alt-Tab
+  if (key.scan == shift_tab) return scan_key(alt_tab);  // Alt-Shift-Tab is Alt-Tab
   for (const auto& forms : all_scan_forms()) {
     if (key.scan == forms.plain || key.scan == forms.shift || key.scan == forms.ctrl || key.scan == forms.alt) {
       return scan_key(forms.alt);
@@ -122,7 +113,7 @@ std::optional<KeyPress> modified_character(std::uint32_t code, int modifier) {
   if (bits & 4) {
     if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z')) return character_key(code & 0x1Fu);
     switch (code) {
-      case '@': case ' ': case '2': return scan_key(3);
+      case '@': case ' ': case '2': return scan_key(ctrl_2);
       case '[': return character_key(27);
       case '\\': return character_key(28);
       case ']': return character_key(29);
@@ -130,11 +121,11 @@ std::optional<KeyPress> modified_character(std::uint32_t code, int modifier) {
       case '_': case '-': return character_key(31);
       case 13: return character_key(10);             // Ctrl-Enter
       case 8: case 127: return character_key(127);   // Ctrl-Backspace
-      case 9: return scan_key(148);                  // Ctrl-Tab
+      case 9: return scan_key(ctrl_tab);
       default: break;
     }
   }
-  if (code == 9 && (bits & 1)) return scan_key(15);  // Shift-Tab
+  if (code == 9 && (bits & 1)) return scan_key(shift_tab);
   if (code == 127) return character_key(8);          // Backspace
   if (code < 128) return character_key(static_cast<int>(code));
   const auto glyph = unicode_to_cp437(static_cast<char32_t>(code));
@@ -197,7 +188,7 @@ std::vector<KeyCapabilityName> terminfo_key_capability_names() {
   for (int number = 1; number <= 12; ++number) {
     names.push_back({"kf" + std::to_string(number), scan_key(function_key(number).plain)});
   }
-  names.push_back({"kcbt", scan_key(15)});
+  names.push_back({"kcbt", scan_key(shift_tab)});
   names.push_back({"kent", character_key(13)});
   return names;
 }
@@ -252,7 +243,7 @@ std::vector<KeySequence> common_key_sequences() {
     add(csi(std::string(1, static_cast<char>('a' + index))), scan_key(forms.shift));
     add(ss3(std::string(1, static_cast<char>('a' + index))), scan_key(forms.ctrl));
   }
-  add(csi("Z"), scan_key(15));          // Shift-Tab
+  add(csi("Z"), scan_key(shift_tab));
   add(ss3("M"), character_key(13));     // keypad Enter in application mode
 
   return sequences;

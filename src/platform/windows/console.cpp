@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/cp437.hpp"
-#include "platform/pc_keys.hpp"
+#include "console/pc_keys.hpp"
 #include "platform/size_message.hpp"
 #include "platform/windows/console_keys.hpp"
 #include "platform/windows/console_output.hpp"

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "platform/cp437.hpp"
-#include "platform/pc_keys.hpp"
+#include "console/pc_keys.hpp"
 
 namespace vortanex::platform {
 namespace {
