@@ -95,8 +95,21 @@ class TerminalOutput {
   };
 
   // The shortest bytes that take the cursor from `from` to the cell; `then_writes` when a glyph
-  // follows (a cursor waiting to wrap goes to the next row by itself then).
+  // follows (a cursor waiting to wrap goes to the next row by itself then). Each way of getting
+  // there is a step of its own that offers its candidates to the choice.
+  class MoveChoice;
   std::string cheapest_move(const CursorPlace& from, int row, int column, bool then_writes);
+  void consider_after_wrap(MoveChoice& choice, const CursorPlace& from, int row, int column);
+  void consider_down_then_along(MoveChoice& choice, const CursorPlace& from, int row, int column);
+  void consider_from_line_start(MoveChoice& choice, const CursorPlace& from, int row, int column);
+  void consider_cursor_address(MoveChoice& choice, int row, int column);
+  void consider_along_row(MoveChoice& choice, const std::string& prefix, int row, int start, int column);
+  void consider_steps(MoveChoice& choice, const std::string& prefix, const std::string& step, int count);
+  struct Rendered;
+  using RenderedCache = std::vector<Rendered>;
+  void consider_parameterised(MoveChoice& choice, const std::string& prefix,
+                              const std::function<std::string(int)>& capability, RenderedCache& cache, int smallest,
+                              int value);
   // The unchanged cells between two columns written again, if the pen allows and it is shorter
   // than `limit` bytes.
   std::optional<std::string> rewritten(int row, int from, int to, std::size_t limit) const;
@@ -115,7 +128,6 @@ class TerminalOutput {
     std::array<char, 15> bytes{};
     std::uint8_t length = 255;  // not rendered yet
   };
-  using RenderedCache = std::vector<Rendered>;
   std::string parameterised(const std::function<std::string(int)>& capability, RenderedCache& cache, int value);
   std::string cursor_address(int row, int column);
 
