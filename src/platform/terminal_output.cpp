@@ -331,6 +331,73 @@ void TerminalOutput::set_mark(std::string& out, CursorMark mark) {
   shown_mark_ = mark;
 }
 
+TerminalOutput::Pen TerminalOutput::pen() const { return {cursor_, pen_colour_, bold_}; }
+
+void TerminalOutput::restore(const Pen& pen) {
+  cursor_ = pen.cursor;
+  pen_colour_ = pen.colour;
+  bold_ = pen.bold;
+}
+
+// The changed cells of the row from `from` on. With `look_ahead`, a run of blanks that ends short
+// of the row's end may also be erased to the row's end (el) with what stands after it written
+// again, where both ways tried out show that to be shorter.
+void TerminalOutput::draw_row(std::string& out, int row, const std::array<Cell, screen_columns>& wanted_row, int from,
+                              bool look_ahead) {
+  auto& shown_row = (*shown_)[static_cast<std::size_t>(row)];
+  auto changed = [&](int column) {
+    return !looks_alike(wanted_row[static_cast<std::size_t>(column)], shown_row[static_cast<std::size_t>(column)]);
+  };
+  auto blank = [&](int column) { return is_blank(wanted_row[static_cast<std::size_t>(column)].code); };
+  for (int column = from; column < screen_columns; ++column) {
+    if (!changed(column)) continue;
+    const Cell& wanted = wanted_row[static_cast<std::size_t>(column)];
+    if (!blank(column)) {
+      write_cell(out, row, column, wanted);
+      shown_row[static_cast<std::size_t>(column)] = wanted;
+      continue;
+    }
+    int run_end = column;
+    while (run_end < screen_columns && blank(run_end)) ++run_end;
+    int last = run_end - 1;
+    while (!changed(last)) --last;
+    int next_change = run_end;
+    while (next_change < screen_columns && !changed(next_change)) ++next_change;
+    if (look_ahead && run_end < screen_columns && !caps_.erase_to_line_end.empty() &&
+        erasing_to_row_end_is_shorter(row, wanted_row, column, last, run_end, next_change)) {
+      erase_to_row_end(out, row, column);
+      continue;  // what stands after the run is changed now, and written in turn
+    }
+    blank_cells(out, row, column, last, run_end, next_change);
+    column = last;
+  }
+}
+
+bool TerminalOutput::erasing_to_row_end_is_shorter(int row, const std::array<Cell, screen_columns>& wanted_row,
+                                                   int first, int last, int run_end, int next_change) {
+  auto& shown_row = (*shown_)[static_cast<std::size_t>(row)];
+  const auto shown_before = shown_row;
+  const Pen pen_before = pen();
+  std::string blanked;
+  blank_cells(blanked, row, first, last, run_end, next_change);
+  draw_row(blanked, row, wanted_row, last + 1, false);
+  shown_row = shown_before;
+  restore(pen_before);
+  std::string erased;
+  erase_to_row_end(erased, row, first);
+  draw_row(erased, row, wanted_row, first, false);
+  shown_row = shown_before;
+  restore(pen_before);
+  return erased.size() < blanked.size();
+}
+
+void TerminalOutput::erase_to_row_end(std::string& out, int row, int first) {
+  move_to(out, row, first, false);
+  out += caps_.erase_to_line_end;
+  auto& shown_row = (*shown_)[static_cast<std::size_t>(row)];
+  for (int column = first; column < screen_columns; ++column) shown_row[static_cast<std::size_t>(column)] = Cell{32, 7};
+}
+
 std::string TerminalOutput::update(const Grid& grid, ScreenPosition cursor, CursorMark mark) {
   std::string out;
   out.reserve(4096);  // a whole screen, most of the time
@@ -344,33 +411,9 @@ std::string TerminalOutput::update(const Grid& grid, ScreenPosition cursor, Curs
     shown_.emplace();
     for (auto& row : *shown_) row.fill(Cell{32, 7});
   }
-  for (int row = 0; row < screen_rows; ++row) {
-    const auto& wanted_row = grid[static_cast<std::size_t>(row)];
-    auto& shown_row = (*shown_)[static_cast<std::size_t>(row)];
-    auto changed = [&](int column) {
-      return !looks_alike(wanted_row[static_cast<std::size_t>(column)], shown_row[static_cast<std::size_t>(column)]);
-    };
-    auto blank = [&](int column) { return is_blank(wanted_row[static_cast<std::size_t>(column)].code); };
-    for (int column = 0; column < screen_columns; ++column) {
-      if (!changed(column)) continue;
-      const Cell& wanted = wanted_row[static_cast<std::size_t>(column)];
-      if (!blank(column)) {
-        write_cell(out, row, column, wanted);
-        shown_row[static_cast<std::size_t>(column)] = wanted;
-        continue;
-      }
-      int run_end = column;
-      while (run_end < screen_columns && blank(run_end)) ++run_end;
-      int last = run_end - 1;
-      while (!changed(last)) --last;
-      int next_change = run_end;
-      while (next_change < screen_columns && !changed(next_change)) ++next_change;
-      blank_cells(out, row, column, last, run_end, next_change);
-      column = last;
-    }
-  }
-  // The cursor of column 81 (past the last column) is drawn in column 80.
-  move_to(out, cursor.row - 1, std::min(cursor.column, screen_columns) - 1, false);
+  for (int row = 0; row < screen_rows; ++row) draw_row(out, row, grid[static_cast<std::size_t>(row)], 0, true);
+  // A hidden cursor stays where the last glyph left it: the next output that needs it moves it.
+  if (mark != CursorMark::hidden) move_to(out, cursor.row - 1, std::min(cursor.column, screen_columns) - 1, false);
   set_mark(out, mark);
   return out;
 }

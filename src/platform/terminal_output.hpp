@@ -122,6 +122,19 @@ class TerminalOutput {
   // at `run_end`; `next_change` is the next changed cell of the row after the run (or 80).
   void blank_cells(std::string& out, int row, int first, int last, int run_end, int next_change);
   void set_mark(std::string& out, CursorMark mark);
+  // Where the cursor stands and the pen, to try one way of drawing and go back.
+  struct Pen {
+    CursorPlace cursor;
+    std::optional<int> colour;
+    bool bold = false;
+  };
+  Pen pen() const;
+  void restore(const Pen& pen);
+  void draw_row(std::string& out, int row, const std::array<Cell, screen_columns>& wanted_row, int from,
+                bool look_ahead);
+  bool erasing_to_row_end_is_shorter(int row, const std::array<Cell, screen_columns>& wanted_row, int first, int last,
+                                     int run_end, int next_change);
+  void erase_to_row_end(std::string& out, int row, int first);
   std::string normal_cursor() const;
   // A parameterised string, rendered once per parameter when it is short (most are).
   struct Rendered {
