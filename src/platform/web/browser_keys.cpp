@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/cp437.hpp"
+#include "platform/shared/cp437.hpp"
 #include "console/pc_keys.hpp"
 
 namespace vortanex::platform::web {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/cp437.hpp"
+#include "platform/shared/cp437.hpp"
 #include "console/pc_keys.hpp"
 
 namespace vortanex::platform {
