@@ -6,8 +6,10 @@
 // The bytes are counted like a cost model: each way of reaching the next changed cell (cup, hpa,
 // cuf, cub, CR and LF, the wrap after the last column, or writing the unchanged cells in between
 // again) is priced in the terminal's own strings and the shortest taken; a run of blanks is
-// erased (ech, el) where that is shorter than writing it; a colour change sends only what
-// changes. Every capability is optional: what the terminal lacks is simply not among the choices.
+// erased (ech, el) where that is shorter than writing it, el also short of the row's end when
+// writing what stands after the run again still comes out shorter; a colour change sends only
+// what changes; a hidden cursor stays where the last glyph left it. Every capability is
+// optional: what the terminal lacks is simply not among the choices.
 #include <array>
 #include <cstdint>
 #include <functional>
