@@ -99,9 +99,8 @@ NecModel build_model(const DesignInputs& inputs, const AntennaDesign& design, co
   notes.push_back(printed("Vortanex loop yagi, %.3f MHz, %d elements: the printed dimensions.",
                           inputs.frequency_mhz, elements));
   notes.push_back("Metres. x along the boom towards the directors, y across, z up.");
-  notes.push_back("Tag 1 the mesh screen, 2 the reflector, 3 the driven element, 4.. directors.");
-  notes.push_back(printed("Wavelength at the sweep's top (+%.0f %%): %.2f mm; segments at most"
-                          " 1/20 of it.", sweep_half_width * 100, shortest_wavelength * 1000));
+  notes.push_back("Tag 1 the mesh screen, 2 the reflector, 3 the driven element, 4.. directors");
+  notes.push_back(printed("Wavelength at the sweep's top (+%.0f %%): %.2f mm; segments 1/20 of it.", sweep_half_width * 100, shortest_wavelength * 1000));
 
   // The loops: polygons of equal straight segments, the perimeter the printed circumference.
   int sides = options.segments_per_loop;
@@ -113,7 +112,7 @@ NecModel build_model(const DesignInputs& inputs, const AntennaDesign& design, co
   sides *= factor;
   notes.push_back(printed("Each loop a polygon of %d equal segments, its perimeter the printed", sides));
   notes.push_back(printed("circumference; %d per loop set by convergence (fewer read too high).", sides));
-  notes.push_back(printed("Element wire: %.2f mm diameter (radius %.3f mm), for the tubing of the notes.",
+  notes.push_back(printed("Element wire: %.2f mm diameter (radius %.3f mm), the tubing of the notes.",
                           options.element_diameter_mm, radius * 1000));
   notes.push_back("Loops stand on the boom's axis, each lowest segment flat at z = 0;");
   notes.push_back(printed("the driven element %.2f mm higher, on its spacer.", to_millimetres(design.driven_element_spacer)));
@@ -182,22 +181,22 @@ NecModel build_model(const DesignInputs& inputs, const AntennaDesign& design, co
       model.wires.push_back({model.screen_tag, edge_segments(pitch_z), {0, y, z}, {0, y, z + pitch_z}, radius_vertical});
     }
   }
-  notes.push_back(printed("Tag 1 mesh screen at x = 0: %.2f mm wide, %.2f mm high, z from %.2f mm,",
+  notes.push_back(printed("Tag 1 screen at x = 0: %.2f mm wide, %.2f high, from z = %.2f mm;",
                           width * 1000, height * 1000, bottom * 1000));
   notes.push_back(printed("a wire grid of %d x %d cells, pitch %.2f x %.2f mm (at most 1/10 wave),",
                           across, up, pitch_y * 1000, pitch_z * 1000));
-  notes.push_back(printed("radius %.3f mm (horizontal) and %.3f mm (vertical) by the equal-area rule.",
+  notes.push_back(printed("radius %.3f mm (horizontal), %.3f mm (vertical) by the equal-area rule.",
                           radius_horizontal * 1000, radius_vertical * 1000));
   notes.push_back(printed("%d segments per grid edge.", edge_segments(std::max(pitch_y, pitch_z))));
 
-  notes.push_back("Left out: the boom (25 mm square aluminium), the mounting screws and rivets,");
+  notes.push_back("Left out: the boom (25 mm square aluminium), the screws and rivets,");
   notes.push_back("the spacer, the feed gap and the cable; the copper driven element is round,");
   notes.push_back("not flattened; every wire is a perfect conductor in free space.");
   const double loop_segment = metres(design.director_circumference) / sides;
   if (loop_segment < comfortable_radii * radius) {
     notes.push_back(printed("Thin wire: loop segments of %.2f mm are only %.1f radii long (8 or more",
                             loop_segment * 1000, loop_segment / radius));
-    notes.push_back("is the thin-wire approximation's comfort zone): treat the figures with care.");
+    notes.push_back("is the thin-wire approximation's comfort zone): read the figures with care.");
   }
   const double grid_segment = std::min(pitch_y / edge_segments(pitch_y), pitch_z / edge_segments(pitch_z));
   if (grid_segment < comfortable_radii * std::max(radius_horizontal, radius_vertical)) {
