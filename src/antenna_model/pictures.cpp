@@ -113,7 +113,7 @@ std::string svg_picture(const Performance& design_frequency, const std::vector<P
     const double cy = 210;
     const double radius = 140;
     std::string part;
-    for (int ring = 0; ring <= 3; ++ring) {
+    for (int ring = 0; ring < 3; ++ring) {
       part += printed("<circle cx=\"%.1f\" cy=\"210\" r=\"%.1f\" fill=\"none\" stroke=\"#bbb\"/>\n", cx,
                       radius * (1 - ring * 10 / plot_range_db));
     }
@@ -130,7 +130,7 @@ std::string svg_picture(const Performance& design_frequency, const std::vector<P
     part += "\"/>\n";
     part += printed("<text x=\"%.1f\" y=\"62\" text-anchor=\"middle\">", cx) + caption + "</text>\n";
     part += printed("<text x=\"%.1f\" y=\"385\" text-anchor=\"middle\" font-size=\"11\">", cx) +
-            printed("rings 0, -10, -20, -30 dB; 0 dB = %.2f dBi</text>\n", top);
+            printed("rings 0, -10, -20 dB, the centre -30 dB; 0 dB = %.2f dBi</text>\n", top);
     return part;
   };
   svg += polar(design_frequency.e_plane, 160, "E plane (horizontal), forward up");
