@@ -14,7 +14,7 @@
 #include "antenna_model/nec_output.hpp"
 #include "antenna_model/performance.hpp"
 #include "antenna_model/pictures.hpp"
-#include "platform/nec2c_engine.hpp"
+#include "platform/posix/nec2c_engine.hpp"
 
 namespace vortanex {
 namespace {
@@ -38,10 +38,10 @@ const Reference& reference() {
   static const Reference made = [] {
     Reference reference;
     const std::string deck = antenna_model::nec_deck(antenna_model::build_model(largest, compute_design(largest)));
-    platform::Nec2cEngine engine(3600);
+    platform::Nec2cEngine engine;
     std::vector<std::string> outputs;
     const double before = children_cpu_seconds();
-    if (engine.run({deck}, outputs, reference.problem) == antenna_model::EngineOutcome::done) {
+    if (engine.run({deck}, 3600, outputs, reference.problem) == antenna_model::EngineOutcome::done) {
       reference.output = outputs.front();
     }
     reference.nec2c_seconds = children_cpu_seconds() - before;

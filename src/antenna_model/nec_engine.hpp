@@ -15,10 +15,10 @@ enum class EngineOutcome {
 class NecEngine {
  public:
   virtual ~NecEngine() = default;
-  // Runs every deck and gives each one's printed output, in the decks' order; on failure
-  // `problem` says what went wrong in one line.
-  virtual EngineOutcome run(const std::vector<std::string>& decks, std::vector<std::string>& outputs,
-                            std::string& problem) = 0;
+  // Runs every deck within `time_limit_seconds` in all and gives each one's printed output, in
+  // the decks' order; on failure `problem` says what went wrong in one line.
+  virtual EngineOutcome run(const std::vector<std::string>& decks, int time_limit_seconds,
+                            std::vector<std::string>& outputs, std::string& problem) = 0;
 };
 
 }  // namespace vortanex::antenna_model

@@ -15,7 +15,7 @@
 namespace vortanex {
 namespace {
 
-enum class Option { help, version, frequency, elements, format, analyse, svg, element_diameter };
+enum class Option { help, version, frequency, elements, format, analyse, svg, element_diameter, time_limit };
 
 struct OptionName {
   std::string_view name;
@@ -29,7 +29,7 @@ constexpr OptionName option_names[] = {
     {"frequency", Option::frequency, true},  {"elements", Option::elements, true},
     {"format", Option::format, true},        {"analyse", Option::analyse, false},
     {"analyze", Option::analyse, false},     {"svg", Option::svg, true},
-    {"element-diameter", Option::element_diameter, true},
+    {"element-diameter", Option::element_diameter, true}, {"time-limit", Option::time_limit, true},
 };
 
 constexpr std::string_view see_help = " (vortanex --help lists the options)";
@@ -82,6 +82,7 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
   bool has_elements = false;
   bool has_format = false;
   bool has_diameter = false;
+  bool has_time_limit = false;
   bool analyse = false;
   bool options_ended = false;
   for (std::size_t at = 0; at < arguments.size(); ++at) {
@@ -191,6 +192,16 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
         has_diameter = true;
         break;
       }
+      case Option::time_limit: {
+        const std::optional<double> seconds = number_as_the_questions_read_it(value, why);
+        if (!seconds || !(*seconds >= 1 && *seconds <= 86400)) {
+          return refusal("--time-limit takes seconds from 1 to 86400, not " + quoted(value) +
+                         (why.empty() ? "" : " (" + why + ")"));
+        }
+        line.time_limit_seconds = static_cast<int>(*seconds);
+        has_time_limit = true;
+        break;
+      }
     }
   }
   if (informational) {
@@ -202,6 +213,7 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
   }
   if (analyse && has_format) return refusal("--analyse prints its own table: leave out --format");
   if (!line.svg_path.empty() && !analyse) return refusal("--svg goes with --analyse");
+  if (has_time_limit && !analyse) return refusal("--time-limit goes with --analyse");
   if (has_diameter && !analyse && line.format != DesignFormat::nec) {
     return refusal("--element-diameter shapes the NEC-2 model: give it with --format nec or --analyse");
   }
@@ -220,7 +232,7 @@ constexpr const char* usage_text = R"(Usage: vortanex
        vortanex --frequency MHZ --elements N [--format listing|json|csv|nec]
                 [--element-diameter MM]
        vortanex --frequency MHZ --elements N --analyse [--svg FILE]
-                [--element-diameter MM]
+                [--element-diameter MM] [--time-limit SECONDS]
        vortanex --help | --version
 
 Vortanex designs loop yagi antennas for 130 to 2500 MHz. It asks for the
@@ -252,6 +264,8 @@ For scripts, with no terminal needed, one design goes to standard output:
                           front-to-back ratio, impedance and SWR on 50 ohms;
                           the beamwidths and a polar plot of both planes
   --svg FILE              with --analyse: both patterns and the sweep as SVG
+  --time-limit SECONDS    with --analyse: give up when nec2c takes longer than
+                          this in all (default 600)
   --                      ends the options
 Options may be abbreviated where that is unambiguous (--freq, --form).
 

@@ -28,6 +28,7 @@ struct CommandLine {
   DesignFormat format = DesignFormat::listing;
   double element_diameter_mm = 5.0;
   std::string svg_path;  // --svg FILE, with --analyse
+  int time_limit_seconds = 600;  // --time-limit, for all of nec2c's runs
   std::string message;   // for refuse: "vortanex: ..."
 };
 

@@ -189,7 +189,7 @@ AnalysisResult analyse_design(const CommandLine& line, antenna_model::NecEngine&
     decks.push_back(nec_deck(model, k == frequencies.size() / 2 ? 0 : frequencies[k]));
   }
   std::vector<std::string> outputs;
-  const EngineOutcome outcome = engine.run(decks, outputs, result.problem);
+  const EngineOutcome outcome = engine.run(decks, line.time_limit_seconds, outputs, result.problem);
   if (outcome != EngineOutcome::done) {
     result.exit_status = outcome == EngineOutcome::missing ? engine_missing_status : 1;
     return result;

@@ -17,7 +17,7 @@
 #include "antenna_model/nec_model.hpp"
 #include "antenna_model/nec_output.hpp"
 #include "antenna_model/performance.hpp"
-#include "platform/nec2c_engine.hpp"
+#include "platform/posix/nec2c_engine.hpp"
 
 namespace vortanex {
 namespace {
@@ -70,10 +70,10 @@ std::string script(const PrivateTemporaryFolder& where, const std::string& name,
 }
 
 Performance analysed(const std::string& deck) {
-  platform::Nec2cEngine engine(120);
+  platform::Nec2cEngine engine;
   std::vector<std::string> outputs;
   std::string problem;
-  EXPECT_EQ(engine.run({deck}, outputs, problem), EngineOutcome::done) << problem;
+  EXPECT_EQ(engine.run({deck}, 120, outputs, problem), EngineOutcome::done) << problem;
   Performance performance;
   if (outputs.size() != 1) return performance;
   const auto results = antenna_model::parse_nec_output(outputs[0], problem);
@@ -145,10 +145,10 @@ TEST(Nec2cEngine, RunsEveryDeckAndLeavesNothingBehind) {
   PrivateTemporaryFolder temporary;
   std::ifstream file(VORTANEX_TEST_DATA "/nec2c/dipole.nec");
   const std::string deck((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  platform::Nec2cEngine engine(60);
+  platform::Nec2cEngine engine;
   std::vector<std::string> outputs;
   std::string problem;
-  ASSERT_EQ(engine.run({deck, deck, deck}, outputs, problem), EngineOutcome::done) << problem;
+  ASSERT_EQ(engine.run({deck, deck, deck}, 60, outputs, problem), EngineOutcome::done) << problem;
   ASSERT_EQ(outputs.size(), 3u);
   for (const std::string& output : outputs) EXPECT_NE(output.find("7.0374E+01 -1.0072E+01"), std::string::npos);
   EXPECT_EQ(temporary.entries(), 0);
@@ -158,43 +158,29 @@ TEST(Nec2cEngine, MissingFailedOrSlowRunsSayWhy) {
   PrivateTemporaryFolder temporary;
   std::vector<std::string> outputs;
   std::string problem;
-  platform::Nec2cEngine missing(60, "vortanex-no-such-nec2c");
-  EXPECT_EQ(missing.run({"EN\n"}, outputs, problem), EngineOutcome::missing);
+  platform::Nec2cEngine missing("vortanex-no-such-nec2c");
+  EXPECT_EQ(missing.run({"EN\n"}, 60, outputs, problem), EngineOutcome::missing);
   EXPECT_EQ(problem, "the analysis needs nec2c (Debian: apt-get install nec2c)");
 
   const std::string failing = script(temporary, "failing-nec2c", "echo 'FAULTY DATA CARD' >&2; exit 3");
-  platform::Nec2cEngine failed(60, failing);
-  EXPECT_EQ(failed.run({"EN\n", "EN\n"}, outputs, problem), EngineOutcome::failed);
+  platform::Nec2cEngine failed(failing);
+  EXPECT_EQ(failed.run({"EN\n", "EN\n"}, 60, outputs, problem), EngineOutcome::failed);
   EXPECT_NE(problem.find("exit status 3: FAULTY DATA CARD"), std::string::npos) << problem;
   EXPECT_EQ(temporary.entries(), 0);
 
   const std::string silent = script(temporary, "silent-nec2c", "exit 0");
-  platform::Nec2cEngine no_output(60, silent);
-  EXPECT_EQ(no_output.run({"EN\n"}, outputs, problem), EngineOutcome::failed);
+  platform::Nec2cEngine no_output(silent);
+  EXPECT_EQ(no_output.run({"EN\n"}, 60, outputs, problem), EngineOutcome::failed);
   EXPECT_NE(problem.find("left no output"), std::string::npos) << problem;
 
   const std::string slow = script(temporary, "slow-nec2c", "exec sleep 30");
-  platform::Nec2cEngine timed(1, slow);
+  platform::Nec2cEngine timed(slow);
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(timed.run({"EN\n"}, outputs, problem), EngineOutcome::failed);
+  EXPECT_EQ(timed.run({"EN\n"}, 1, outputs, problem), EngineOutcome::failed);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-  EXPECT_EQ(problem, "nec2c did not finish within 1 seconds (VORTANEX_NEC2C_TIMEOUT sets the limit)");
+  EXPECT_EQ(problem, "nec2c did not finish within 1 seconds (--time-limit SECONDS sets the limit)");
   EXPECT_EQ(temporary.entries(), 0);
   for (const std::string& path : {failing, silent, slow}) unlink(path.c_str());
-}
-
-TEST(Nec2cEngine, TimeLimitSetting) {
-  std::string problem;
-  unsetenv("VORTANEX_NEC2C_TIMEOUT");
-  EXPECT_EQ(platform::read_nec2c_time_limit(problem), 600);
-  setenv("VORTANEX_NEC2C_TIMEOUT", "5", 1);
-  EXPECT_EQ(platform::read_nec2c_time_limit(problem), 5);
-  for (const char* bad : {"0", "5s", "-1", "x"}) {
-    setenv("VORTANEX_NEC2C_TIMEOUT", bad, 1);
-    EXPECT_FALSE(platform::read_nec2c_time_limit(problem));
-    EXPECT_NE(problem.find("VORTANEX_NEC2C_TIMEOUT is"), std::string::npos);
-  }
-  unsetenv("VORTANEX_NEC2C_TIMEOUT");
 }
 
 }  // namespace

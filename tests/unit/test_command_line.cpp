@@ -43,8 +43,10 @@ TEST(CommandLine, DesignsTakeTheValuesAsTheQuestionsReadThem) {
 
 TEST(CommandLine, AnalysisAndItsOptions) {
   CommandLine line = read({"--frequency", "1296", "--elements", "20", "--analyze", "--svg", "p.svg",
-                           "--element-diameter", "4"});
+                           "--element-diameter", "4", "--time-limit", "30"});
   ASSERT_EQ(line.action, CommandAction::analyse) << line.message;
+  EXPECT_EQ(line.time_limit_seconds, 30);
+  EXPECT_EQ(read({"--frequency", "1296", "--elements", "20", "--analyse"}).time_limit_seconds, 600);
   EXPECT_EQ(line.svg_path, "p.svg");
   EXPECT_EQ(line.element_diameter_mm, 4);
   EXPECT_EQ(read({"--frequency", "1296", "--elements", "20", "--analy"}).action, CommandAction::analyse);
@@ -88,6 +90,8 @@ TEST(CommandLine, RefusalsAreOneLineNamingWhatIsAccepted) {
       {{"--frequency", "1296", "--elements", "20", "--svg", "x.svg"}, "--svg goes with --analyse"},
       {{"--frequency", "1296", "--elements", "20", "--element-diameter", "5"}, "--element-diameter shapes the NEC-2 model"},
       {{"--frequency", "1296", "--elements", "20", "--analyse", "--element-diameter", "0"}, "from 0.1 to 50"},
+      {{"--frequency", "1296", "--elements", "20", "--analyse", "--time-limit", "0.5"}, "--time-limit takes seconds from 1 to 86400"},
+      {{"--frequency", "1296", "--elements", "20", "--time-limit", "5"}, "--time-limit goes with --analyse"},
   };
   for (const Case& c : cases) {
     const CommandLine line = read(c.arguments);

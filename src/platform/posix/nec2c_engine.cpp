@@ -1,4 +1,4 @@
-#include "platform/nec2c_engine.hpp"
+#include "platform/posix/nec2c_engine.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/exit_actions.hpp"
-#include "platform/posix_calls.hpp"
-#include "platform/signals.hpp"
+#include "platform/shared/exit_actions.hpp"
+#include "platform/posix/posix_calls.hpp"
+#include "platform/posix/signals.hpp"
 
 namespace vortanex::platform {
 namespace {
@@ -174,9 +174,8 @@ std::string find_on_path(const std::string& program) {
   while (at <= folders.size()) {
     std::size_t end = folders.find(':', at);
     if (end == std::string::npos) end = folders.size();
-    std::string folder = folders.substr(at, end - at);
-    if (folder.empty()) folder = ".";
-    const std::string candidate = folder + "/" + program;
+    // An empty entry is the current folder.
+    const std::string candidate = (end > at ? folders.substr(at, end - at) : std::string(".")) + "/" + program;
     struct stat status {};
     if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(candidate.c_str(), X_OK) == 0) {
       return candidate;
@@ -186,25 +185,10 @@ std::string find_on_path(const std::string& program) {
   return "";
 }
 
-std::optional<int> read_nec2c_time_limit(std::string& problem) {
-  constexpr int default_limit = 600;
-  const char* setting = std::getenv("VORTANEX_NEC2C_TIMEOUT");
-  if (setting == nullptr || *setting == '\0') return default_limit;
-  char* end = nullptr;
-  errno = 0;
-  const long seconds = std::strtol(setting, &end, 10);
-  if (errno != 0 || *end != '\0' || seconds < 1 || seconds > 86400) {
-    problem = std::string("VORTANEX_NEC2C_TIMEOUT is \"") + setting + "\", not a number of seconds from 1 to 86400";
-    return std::nullopt;
-  }
-  return static_cast<int>(seconds);
-}
+Nec2cEngine::Nec2cEngine(std::string program) : program_(std::move(program)) {}
 
-Nec2cEngine::Nec2cEngine(int time_limit_seconds, std::string program)
-    : time_limit_seconds_(time_limit_seconds), program_(std::move(program)) {}
-
-EngineOutcome Nec2cEngine::run(const std::vector<std::string>& decks, std::vector<std::string>& outputs,
-                               std::string& problem) {
+EngineOutcome Nec2cEngine::run(const std::vector<std::string>& decks, int time_limit_seconds,
+                               std::vector<std::string>& outputs, std::string& problem) {
   const std::string program = find_on_path(program_);
   if (program.empty()) {
     problem = "the analysis needs nec2c (Debian: apt-get install nec2c)";
@@ -245,7 +229,7 @@ EngineOutcome Nec2cEngine::run(const std::vector<std::string>& decks, std::vecto
   const std::size_t at_once = std::min<std::size_t>({decks.size(), processors, most_runs_at_once});
   workspace.runs.assign(decks.size(), Run{});
   outputs.assign(decks.size(), std::string());
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(time_limit_seconds_);
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(time_limit_seconds);
   std::size_t started = 0;
   std::size_t finished = 0;
   std::size_t running = 0;
@@ -270,8 +254,8 @@ EngineOutcome Nec2cEngine::run(const std::vector<std::string>& decks, std::vecto
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) {
-      problem = "nec2c did not finish within " + std::to_string(time_limit_seconds_) +
-                " seconds (VORTANEX_NEC2C_TIMEOUT sets the limit)";
+      problem = "nec2c did not finish within " + std::to_string(time_limit_seconds) +
+                " seconds (--time-limit SECONDS sets the limit)";
       return finish(EngineOutcome::failed);
     }
     const int ready = poll(watched.data(), watched.size(), static_cast<int>(std::min<long long>(left, 60000)));
