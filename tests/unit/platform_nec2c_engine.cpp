@@ -168,6 +168,12 @@ TEST(Nec2cEngine, MissingFailedOrSlowRunsSayWhy) {
   EXPECT_NE(problem.find("exit status 3: FAULTY DATA CARD"), std::string::npos) << problem;
   EXPECT_EQ(temporary.entries(), 0);
 
+  // A deck nec2c itself refuses: its complaint is the last line of its output.
+  platform::Nec2cEngine real;
+  EXPECT_EQ(real.run({"CM x\nCE\nGW 1 5 0 0 -0.25 0 0 0.25 0.001\nGE 0\nXX 0 1 3 0 1 0\nEN\n"}, 60, outputs, problem),
+            EngineOutcome::failed);
+  EXPECT_NE(problem.find("exit status 255: FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION"), std::string::npos) << problem;
+
   const std::string silent = script(temporary, "silent-nec2c", "exit 0");
   platform::Nec2cEngine no_output(silent);
   EXPECT_EQ(no_output.run({"EN\n"}, 60, outputs, problem), EngineOutcome::failed);

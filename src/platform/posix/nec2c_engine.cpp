@@ -164,6 +164,14 @@ std::string first_line(const std::string& text) {
   return text.substr(start, text.find('\n', start) - start);
 }
 
+std::string last_line(const std::string& text) {
+  const std::size_t end = text.find_last_not_of(" \n");
+  if (end == std::string::npos) return "";
+  const std::size_t after_break = text.rfind('\n', end) + 1;  // 0 when there is no break: npos + 1
+  const std::size_t start = text.find_first_not_of(' ', after_break);
+  return text.substr(start, end + 1 - start);
+}
+
 }  // namespace
 
 std::string find_on_path(const std::string& program) {
@@ -284,8 +292,13 @@ EngineOutcome Nec2cEngine::run(const std::vector<std::string>& decks, int time_l
       --running;
       ++finished;
       const std::size_t step = watched_step[k - 1];
-      const std::string said = first_line(run.said);
+      std::string said = first_line(run.said);
       if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        // nec2c writes most of its complaints into its output, as its last line.
+        std::string output;
+        if (said.empty() && read_file(workspace.folder + "/" + step_name(step, "out"), output)) {
+          said = last_line(output);
+        }
         problem = "nec2c failed on the deck of step " + std::to_string(step + 1) + " (" +
                   (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
                                        : "exit status " + std::to_string(WEXITSTATUS(status))) +
