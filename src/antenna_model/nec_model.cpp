@@ -150,7 +150,7 @@ NecModel build_model(const DesignInputs& inputs, const AntennaDesign& design, co
   notes.push_back(printed("The driven element an ellipse %.2f mm less in height than width,",
                           to_millimetres(design.driven_element_ellipse)));
   notes.push_back("fed (1 V) at the middle of its lowest segment: tag 3, segment 1.");
-  notes.push_back("The notes solder the cable at the top; the ellipse is the same either way up.");
+  notes.push_back("The notes solder the cable at the top; the ellipse is the same upside down.");
 
   // The mesh screen: a grid of wires of the printed width and height, the boom through it at
   // the mounting hole's height.
