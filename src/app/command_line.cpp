@@ -267,7 +267,7 @@ For scripts, with no terminal needed, one design goes to standard output:
   --time-limit SECONDS    with --analyse: give up when nec2c takes longer than
                           this in all (default 600)
   --                      ends the options
-Options may be abbreviated where that is unambiguous (--freq, --form).
+Each option may be abbreviated to any beginning that names it alone.
 
 )";
 
