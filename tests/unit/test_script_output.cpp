@@ -96,3 +96,79 @@ TEST(ScriptOutput, CsvHasAHeaderAndOneRowPerDimension) {
 
 }  // namespace
 }  // namespace vortanex
+
+namespace vortanex {
+namespace {
+
+// A NEC-2 engine that answers every deck with one recorded output, and keeps the decks.
+class RecordedEngine : public antenna_model::NecEngine {
+ public:
+  RecordedEngine(antenna_model::EngineOutcome outcome, std::string output)
+      : outcome_(outcome), output_(std::move(output)) {}
+  antenna_model::EngineOutcome run(const std::vector<std::string>& decks, int time_limit_seconds,
+                                   std::vector<std::string>& outputs, std::string& problem) override {
+    this->decks = decks;
+    this->time_limit_seconds = time_limit_seconds;
+    outputs.assign(decks.size(), output_);
+    if (outcome_ != antenna_model::EngineOutcome::done) problem = "the engine's own problem";
+    return outcome_;
+  }
+  std::vector<std::string> decks;
+  int time_limit_seconds = 0;
+
+ private:
+  antenna_model::EngineOutcome outcome_;
+  std::string output_;
+};
+
+CommandLine analysis_1296_20() {
+  CommandLine line = design_1296_20(DesignFormat::listing);
+  line.action = CommandAction::analyse;
+  line.svg_path = "picture.svg";
+  line.time_limit_seconds = 42;
+  return line;
+}
+
+TEST(Analysis, TheDesignFrequencysDeckIsTheNecFormatsAndItsFiguresAreTheEnginesOwn) {
+  RecordedEngine engine(antenna_model::EngineOutcome::done, file_text("nec2c/dipole.out"));
+  const AnalysisResult result = analyse_design(analysis_1296_20(), engine);
+  ASSERT_EQ(result.exit_status, 0) << result.problem;
+  ASSERT_EQ(engine.decks.size(), 13u);
+  EXPECT_EQ(engine.time_limit_seconds, 42);
+  EXPECT_EQ(engine.decks[6], design_text(design_1296_20(DesignFormat::nec)));
+  EXPECT_NE(engine.decks[0].find("\nFR 0 1 0 0 1257.120000 0\n"), std::string::npos);
+  // The recorded output's figures: 2.13 dBi both ways, 70.374 - j10.072 ohms.
+  EXPECT_NE(result.output.find("\n 1296.000       2.13      0.00   70.4 - j10.1       1.46\n"), std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("-3 dB beamwidth is"), std::string::npos);
+  EXPECT_NE(result.svg.find("</svg>"), std::string::npos);
+}
+
+TEST(Analysis, EndsWithAProblemAndNoFigureWhenTheEngineOrItsOutputFails) {
+  RecordedEngine missing(antenna_model::EngineOutcome::missing, "");
+  AnalysisResult result = analyse_design(analysis_1296_20(), missing);
+  EXPECT_EQ(result.exit_status, engine_missing_status);
+  EXPECT_EQ(result.problem, "the engine's own problem");
+  EXPECT_EQ(result.output, "");
+
+  RecordedEngine failed(antenna_model::EngineOutcome::failed, "");
+  EXPECT_EQ(analyse_design(analysis_1296_20(), failed).exit_status, 1);
+
+  std::string garbled = file_text("nec2c/dipole.out");
+  garbled.replace(garbled.find("   90.00    180.00"), 18, "   90.00    18O.00");
+  RecordedEngine unreadable(antenna_model::EngineOutcome::done, garbled);
+  result = analyse_design(analysis_1296_20(), unreadable);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_NE(result.problem.find("a pattern point that cannot be read (the deck at 1257.120 MHz)"), std::string::npos)
+      << result.problem;
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(result.svg, "");
+
+  RecordedEngine truncated(antenna_model::EngineOutcome::done, file_text("nec2c/truncated.out"));
+  result = analyse_design(analysis_1296_20(), truncated);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_NE(result.problem.find("ends before the end of its run"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vortanex
