@@ -1,5 +1,8 @@
 #include "platform/windows/console_output.hpp"
 
+#include <algorithm>
+#include <optional>
+
 #include "platform/shared/cp437.hpp"
 
 namespace vortanex::platform {
@@ -17,14 +20,56 @@ ConsoleCells console_cells_of(const Grid& grid) {
   return cells;
 }
 
-std::optional<RowSpan> changed_rows(const Grid& shown, const Grid& wanted) {
-  std::optional<RowSpan> span;
+namespace {
+
+// Unchanged cells between two changes cost about a byte each to write again; a move of the
+// terminal's cursor costs about as much as this many.
+constexpr int longest_gap_rewritten = 6;
+
+bool is_blank(const Cell& cell) { return cell.code == ' ' || cell.code == 0 || cell.code == 255; }
+
+// Two blanks on the same background look the same whatever their foreground colour.
+bool looks_alike(const Cell& a, const Cell& b) {
+  return a == b || (is_blank(a) && is_blank(b) && (a.attribute & 0xF0) == (b.attribute & 0xF0));
+}
+
+}  // namespace
+
+std::vector<CellBlock> changed_blocks(const Grid& shown, const Grid& wanted) {
+  std::vector<CellBlock> blocks;
   for (int row = 0; row < screen_rows; ++row) {
-    if (shown[static_cast<std::size_t>(row)] == wanted[static_cast<std::size_t>(row)]) continue;
-    if (!span) span = RowSpan{row, row};
-    span->last = row;
+    const auto& before = shown[static_cast<std::size_t>(row)];
+    const auto& after = wanted[static_cast<std::size_t>(row)];
+    if (std::equal(before.begin(), before.end(), after.begin(), looks_alike)) continue;
+    std::optional<CellBlock> run;
+    int unchanged_since = 0;  // unchanged cells after the run's last change
+    const auto close_run = [&] {
+      if (!run) return;
+      // A run just like the one on the row above joins its block.
+      if (!blocks.empty() && blocks.back().bottom == row - 1 && blocks.back().left == run->left &&
+          blocks.back().right == run->right) {
+        blocks.back().bottom = row;
+      } else {
+        blocks.push_back(*run);
+      }
+      run.reset();
+    };
+    for (int column = 0; column < screen_columns; ++column) {
+      if (looks_alike(before[static_cast<std::size_t>(column)], after[static_cast<std::size_t>(column)])) {
+        ++unchanged_since;
+        continue;
+      }
+      if (run && unchanged_since > longest_gap_rewritten) close_run();
+      if (run) {
+        run->right = column;
+      } else {
+        run = CellBlock{row, column, row, column};
+      }
+      unchanged_since = 0;
+    }
+    close_run();
   }
-  return span;
+  return blocks;
 }
 
 CONSOLE_CURSOR_INFO cursor_info_of(CursorMark mark) {
