@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/windows/console_output.hpp"
 
 namespace vortanex::platform {
@@ -34,16 +36,82 @@ TEST(ConsoleOutput, CodesShowAsTheirCodePage437Glyphs) {
   EXPECT_EQ(cells[0].Attributes, 7);
 }
 
-TEST(ConsoleOutput, ChangedRowsSpanTheFirstToTheLastChange) {
+TEST(ConsoleOutput, OnlyTheChangedCellsAreWritten) {
+  const Grid shown{};
+  struct Case {
+    const char* name;
+    void (*change)(Grid&);
+    std::vector<CellBlock> blocks;
+  };
+  const Case cases[] = {
+      {"nothing", [](Grid&) {}, {}},
+      {"one cell", [](Grid& g) { g[9][45].code = '1'; }, {{9, 45, 9, 45}}},
+      {"a short gap is written again",
+       [](Grid& g) {
+         g[3][10].code = 'a';
+         g[3][17].code = 'b';
+       },
+       {{3, 10, 3, 17}}},
+      {"a long gap is not",
+       [](Grid& g) {
+         g[3][10].code = 'a';
+         g[3][18].code = 'b';
+       },
+       {{3, 10, 3, 10}, {3, 18, 3, 18}}},
+      {"rows with the same run make one block",
+       [](Grid& g) {
+         for (int row = 5; row <= 7; ++row) g[static_cast<std::size_t>(row)][0].code = 186;
+         g[8][1].code = 186;
+       },
+       {{5, 0, 7, 0}, {8, 1, 8, 1}}},
+      {"a blank in another colour looks the same", [](Grid& g) { g[0][0].attribute = 12; }, {}},
+      {"a blank on another background does not", [](Grid& g) { g[0][0].attribute = 0x17; }, {{0, 0, 0, 0}}},
+      {"a colour change of a glyph", [](Grid& g) {
+         g[24][79].code = 'x';
+       },
+       {{24, 79, 24, 79}}},
+  };
+  for (const Case& c : cases) {
+    Grid wanted = shown;
+    c.change(wanted);
+    EXPECT_EQ(changed_blocks(shown, wanted), c.blocks) << c.name;
+  }
+}
+
+TEST(ConsoleOutput, BlocksWrittenOverTheShownGridGiveTheWantedOne) {
+  // Page-like grids: what the blocks leave must look like the wanted grid in every cell.
   Grid shown{};
-  Grid wanted = shown;
-  EXPECT_FALSE(changed_rows(shown, wanted));
-  wanted[4][79].code = 'x';
-  wanted[19][0].attribute = 14;
-  const auto span = changed_rows(shown, wanted);
-  ASSERT_TRUE(span);
-  EXPECT_EQ(span->first, 4);
-  EXPECT_EQ(span->last, 19);
+  Grid wanted{};
+  for (int row = 0; row < screen_rows; ++row) {
+    for (int column = 0; column < screen_columns; ++column) {
+      Cell& a = shown[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+      Cell& b = wanted[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+      a.code = static_cast<std::uint8_t>((row * 7 + column * 3) % 5 == 0 ? 'a' + row % 26 : ' ');
+      b.code = static_cast<std::uint8_t>((row * 5 + column) % 9 == 0 ? 'A' + column % 26 : ' ');
+      a.attribute = static_cast<std::uint8_t>(row % 16);
+      b.attribute = static_cast<std::uint8_t>(column % 16);
+    }
+  }
+  Grid console = shown;
+  for (const CellBlock& block : changed_blocks(shown, wanted)) {
+    for (int row = block.top; row <= block.bottom; ++row) {
+      for (int column = block.left; column <= block.right; ++column) {
+        console[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] =
+            wanted[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+      }
+    }
+  }
+  for (int row = 0; row < screen_rows; ++row) {
+    for (int column = 0; column < screen_columns; ++column) {
+      const Cell& got = console[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+      const Cell& want = wanted[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+      if (want.code == ' ') {
+        EXPECT_EQ(got.code, ' ') << row << "," << column;
+      } else {
+        EXPECT_EQ(got, want) << row << "," << column;
+      }
+    }
+  }
 }
 
 TEST(ConsoleOutput, CursorShapes) {
