@@ -24,9 +24,30 @@ start_program -s 79x30 -- wine "$VORTANEX_BIN"
 wait_for_row 1 "Please enlarge the terminal to 80 x 25 (it is 79 x 30) or press Q to quit"
 end_session
 
+# bytes_on_terminal NAME KEYS WAIT...: sends KEYS, waits (the rest of the words, a wait_for_*),
+# and prints the bytes that wine's console sent the terminal for it, the cursor's included.
+bytes_on_terminal() {
+  local record=$VX_DIR/$1.bin keys=$2
+  shift 2
+  start_recording "$record"
+  send_text "$keys"
+  "$@"
+  sleep 0.5
+  stop_recording
+  stat -c %s "$record"
+}
+# What the terminal build sends the same terminal for the same step, times 1.2 (the console
+# adds its own cursor hiding around every write: 12 bytes a key).
+most_bytes_a_key=24
+most_bytes_a_flip=1459  # 1.2 x 1,216, the flip to page 2 from the terminal build in tmux
+
 start_program -- wine "$VORTANEX_BIN"
 wait_for_row 10 "    Required frequency of operation in MHz ?"
-send_text 296; send_keys Left Left Left IC; send_text 1   # insert in front: 1296
+sleep 0.5
+key_bytes=$(bytes_on_terminal key 2 wait_for_row 10 "    Required frequency of operation in MHz ? 2")
+echo "a key's echo: $key_bytes bytes on the terminal (at most $most_bytes_a_key)"
+[ "$key_bytes" -le "$most_bytes_a_key" ] || fail "a key's echo took $key_bytes bytes"
+send_text 96; send_keys Left Left Left IC; send_text 1   # insert in front: 1296
 wait_for_row 10 "    Required frequency of operation in MHz ? 1296"
 send_keys Enter
 wait_for_row 13 "    How many elements are required in total?"
@@ -39,6 +60,12 @@ wait_for_row 16 "    Where do you want output to go         ?"
 send_text s; send_keys Enter
 wait_for_row 25 "    Press (2) for Page 2 of information, (R) to restart, or (Q) to quit"
 expect_screen page1_1296_20.txt
+sleep 0.5
+flip_bytes=$(bytes_on_terminal flip 2 wait_for_text "Page 1")
+echo "the flip to page 2: $flip_bytes bytes on the terminal (at most $most_bytes_a_flip)"
+[ "$flip_bytes" -le "$most_bytes_a_flip" ] || fail "the flip to page 2 took $flip_bytes bytes"
+send_text 1
+wait_for_row 25 "    Press (2) for Page 2 of information, (R) to restart, or (Q) to quit"
 send_text q
 assert_equal 0 "$(wait_for_exit)" "exit status of q on page 1"
 # The page stays, moved up a line by the line feed that puts the cursor below its last row.
