@@ -2,9 +2,9 @@
 # The Windows program's console under wine: a console smaller than the screen (wine grants no
 # larger window) gets the message that says so, and Q or Ctrl-C there ends the run; the editing
 # keys arrive as their PC key pairs; at the end the last screen stays with the cursor on a line
-# of its own below it; the fatal report reaches the console when standard output fails. Home and End (wine turns tmux's
-# forms into key code 0) and Esc (wine does not pass a lone ESC from the terminal on) are left to
-# the unit tests.
+# of its own below it; the fatal report reaches the console when standard output fails; a key's
+# echo and a flip cost wine's terminal little. Home and End (wine turns tmux's forms into key
+# code 0) and Esc (wine does not pass a lone ESC from the terminal on) are left to the unit tests.
 #
 #   VORTANEX_BIN=vortanex.exe WINEPREFIX=DIR bash tests/e2e/windows/test_console.sh
 . "$(dirname "$0")/../lib.sh"
