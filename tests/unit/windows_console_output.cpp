@@ -114,6 +114,33 @@ TEST(ConsoleOutput, BlocksWrittenOverTheShownGridGiveTheWantedOne) {
   }
 }
 
+TEST(ConsoleOutput, ASmallConsoleIsAskedForTheScreensSize) {
+  struct Case {
+    const char* name;
+    ConsoleSize now;
+    COORD largest;
+    ConsoleSize wanted;
+  };
+  const Case cases[] = {
+      {"a console as large as its window", {{70, 20}, {0, 0, 69, 19}}, {200, 60}, {{80, 25}, {0, 0, 79, 24}}},
+      {"a tall buffer keeps its rows and the window its place", {{120, 9001}, {0, 300, 119, 319}}, {200, 60},
+       {{120, 9001}, {0, 300, 119, 324}}},
+      {"a window at the buffer's end moves up", {{80, 9001}, {0, 8990, 79, 9000}}, {200, 60},
+       {{80, 9001}, {0, 8976, 79, 9000}}},
+      {"no more than the display shows", {{70, 20}, {0, 0, 69, 19}}, {100, 22}, {{80, 25}, {0, 0, 79, 21}}},
+      {"a wide window stays wide", {{132, 20}, {0, 0, 131, 19}}, {200, 60}, {{132, 25}, {0, 0, 131, 24}}},
+  };
+  for (const Case& c : cases) {
+    const ConsoleSize got = size_for_screen(c.now, c.largest);
+    EXPECT_EQ(got.buffer.X, c.wanted.buffer.X) << c.name;
+    EXPECT_EQ(got.buffer.Y, c.wanted.buffer.Y) << c.name;
+    EXPECT_EQ(got.window.Left, c.wanted.window.Left) << c.name;
+    EXPECT_EQ(got.window.Top, c.wanted.window.Top) << c.name;
+    EXPECT_EQ(got.window.Right, c.wanted.window.Right) << c.name;
+    EXPECT_EQ(got.window.Bottom, c.wanted.window.Bottom) << c.name;
+  }
+}
+
 TEST(ConsoleOutput, CursorShapes) {
   EXPECT_FALSE(cursor_info_of(CursorMark::hidden).bVisible);
   EXPECT_TRUE(cursor_info_of(CursorMark::underline).bVisible);

@@ -128,20 +128,14 @@ void Terminal::ask_for_screen_size() {
   if (width_of(buffer.srWindow) >= screen_columns && height_of(buffer.srWindow) >= screen_rows) return;
   // The buffer first (a window never reaches past it), then the window, each as far as the
   // console allows; what is not granted leaves the size message up.
-  const COORD larger_buffer{std::max<SHORT>(buffer.dwSize.X, screen_columns), std::max<SHORT>(buffer.dwSize.Y, screen_rows)};
-  if (larger_buffer.X != buffer.dwSize.X || larger_buffer.Y != buffer.dwSize.Y) {
-    if (!SetConsoleScreenBufferSize(output_, larger_buffer)) return;
+  const ConsoleSize before{buffer.dwSize, buffer.srWindow};
+  const ConsoleSize wanted = size_for_screen(before, GetLargestConsoleWindowSize(output_));
+  if ((wanted.buffer.X != before.buffer.X || wanted.buffer.Y != before.buffer.Y) &&
+      !SetConsoleScreenBufferSize(output_, wanted.buffer)) {
+    return;
   }
-  size_before_ = SizeBefore{buffer.dwSize, buffer.srWindow};
-  const COORD largest = GetLargestConsoleWindowSize(output_);
-  const SHORT columns = std::min<SHORT>(std::max<SHORT>(width_of(buffer.srWindow), screen_columns),
-                                        std::min(largest.X, larger_buffer.X));
-  const SHORT rows = std::min<SHORT>(std::max<SHORT>(height_of(buffer.srWindow), screen_rows),
-                                     std::min(largest.Y, larger_buffer.Y));
-  const SHORT left = std::min<SHORT>(buffer.srWindow.Left, larger_buffer.X - columns);
-  const SHORT top = std::min<SHORT>(buffer.srWindow.Top, larger_buffer.Y - rows);
-  const SMALL_RECT window{left, top, static_cast<SHORT>(left + columns - 1), static_cast<SHORT>(top + rows - 1)};
-  SetConsoleWindowInfo(output_, TRUE, &window);
+  size_before_ = before;
+  SetConsoleWindowInfo(output_, TRUE, &wanted.window);
   check_size();
 }
 

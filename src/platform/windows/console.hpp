@@ -13,6 +13,7 @@
 #include "console/display.hpp"
 #include "console/fatal_error.hpp"
 #include "console/key_source.hpp"
+#include "platform/windows/console_output.hpp"
 #include "platform/windows/ctrl_events.hpp"
 
 namespace vortanex::platform {
@@ -85,11 +86,7 @@ class Terminal final : public Display, public KeySource, public FatalErrorConsol
   HANDLE input_;
   HANDLE output_;
   SavedState saved_;
-  struct SizeBefore {
-    COORD buffer;
-    SMALL_RECT window;
-  };
-  std::optional<SizeBefore> size_before_;
+  std::optional<ConsoleSize> size_before_;  // what the console had before it was asked to grow
   std::deque<KeyPress> keys_;
   ExitActionHandle exit_action_ = 0;
   bool restored_ = false;

@@ -72,6 +72,18 @@ std::vector<CellBlock> changed_blocks(const Grid& shown, const Grid& wanted) {
   return blocks;
 }
 
+ConsoleSize size_for_screen(const ConsoleSize& now, COORD largest) {
+  const auto at_least = [](int size, int wanted) { return static_cast<SHORT>(std::max(size, wanted)); };
+  const COORD buffer{at_least(now.buffer.X, screen_columns), at_least(now.buffer.Y, screen_rows)};
+  const auto width = static_cast<SHORT>(std::min<int>({std::max(now.window.Right - now.window.Left + 1, screen_columns),
+                                                       largest.X, buffer.X}));
+  const auto height = static_cast<SHORT>(std::min<int>({std::max(now.window.Bottom - now.window.Top + 1, screen_rows),
+                                                        largest.Y, buffer.Y}));
+  const auto left = static_cast<SHORT>(std::min<int>(now.window.Left, buffer.X - width));
+  const auto top = static_cast<SHORT>(std::min<int>(now.window.Top, buffer.Y - height));
+  return {buffer, SMALL_RECT{left, top, static_cast<SHORT>(left + width - 1), static_cast<SHORT>(top + height - 1)}};
+}
+
 CONSOLE_CURSOR_INFO cursor_info_of(CursorMark mark) {
   switch (mark) {
     case CursorMark::hidden: return {12, FALSE};

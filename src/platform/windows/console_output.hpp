@@ -32,6 +32,15 @@ struct CellBlock {
 // only the cells that change are written; none when the grids are equal.
 std::vector<CellBlock> changed_blocks(const Grid& shown, const Grid& wanted);
 
+// What to ask of a console whose window is smaller than the screen: a buffer and a window of at
+// least the screen's size, the window no larger than `largest` (the most the display can show)
+// and kept where it stood as far as the buffer allows. A larger size is kept.
+struct ConsoleSize {
+  COORD buffer;
+  SMALL_RECT window;
+};
+ConsoleSize size_for_screen(const ConsoleSize& now, COORD largest);
+
 // The console cursor for a mark: its size in percent of the cell and whether it shows. The
 // underline is the PC's two scan lines of sixteen, the half block its lower half.
 CONSOLE_CURSOR_INFO cursor_info_of(CursorMark mark);
