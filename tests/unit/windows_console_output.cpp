@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/windows/console_output.hpp"
@@ -66,10 +67,12 @@ TEST(ConsoleOutput, OnlyTheChangedCellsAreWritten) {
        {{5, 0, 7, 0}, {8, 1, 8, 1}}},
       {"a blank in another colour looks the same", [](Grid& g) { g[0][0].attribute = 12; }, {}},
       {"a blank on another background does not", [](Grid& g) { g[0][0].attribute = 0x17; }, {{0, 0, 0, 0}}},
-      {"a colour change of a glyph", [](Grid& g) {
-         g[24][79].code = 'x';
+      {"a glyph at the row's end", [](Grid& g) { g[24][79].code = 'x'; }, {{24, 79, 24, 79}}},
+      {"text that comes ends where it ends",
+       [](Grid& g) {
+         for (int column = 30; column < 60; ++column) g[6][static_cast<std::size_t>(column)].code = 'x';
        },
-       {{24, 79, 24, 79}}},
+       {{6, 30, 6, 59}}},
   };
   for (const Case& c : cases) {
     Grid wanted = shown;
@@ -92,15 +95,36 @@ TEST(ConsoleOutput, BlocksWrittenOverTheShownGridGiveTheWantedOne) {
       b.attribute = static_cast<std::uint8_t>(column % 16);
     }
   }
+  // Rows of a frame with text that goes, as when a page is turned.
+  for (int row = 20; row < 23; ++row) {
+    for (int column = 0; column < screen_columns; ++column) {
+      shown[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = Cell{'t', 11};
+      wanted[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = Cell{' ', 12};
+    }
+    for (Grid* grid : {&shown, &wanted}) {
+      (*grid)[static_cast<std::size_t>(row)][0] = Cell{186, 10};
+      (*grid)[static_cast<std::size_t>(row)][79] = Cell{186, 10};
+    }
+  }
+  // A lone change above them at the end of a row, which the glyph written again after the
+  // erase must not join: it would be written before the erase.
+  wanted[19] = shown[19];
+  shown[19][79] = Cell{'x', 7};
+  wanted[19][79] = Cell{186, 10};
   Grid console = shown;
-  for (const CellBlock& block : changed_blocks(shown, wanted)) {
+  const std::vector<CellBlock> blocks = changed_blocks(shown, wanted);
+  for (const CellBlock& block : blocks) {
     for (int row = block.top; row <= block.bottom; ++row) {
       for (int column = block.left; column <= block.right; ++column) {
         console[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] =
-            wanted[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+            column >= block.blank_from ? Cell{}
+                                       : wanted[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
       }
     }
   }
+  // The frame's rows: erased to their end, the frame glyph written again after.
+  EXPECT_NE(std::find(blocks.begin(), blocks.end(), CellBlock{20, 1, 22, 79, 1}), blocks.end());
+  EXPECT_NE(std::find(blocks.begin(), blocks.end(), CellBlock{20, 79, 22, 79}), blocks.end());
   for (int row = 0; row < screen_rows; ++row) {
     for (int column = 0; column < screen_columns; ++column) {
       const Cell& got = console[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];

@@ -239,7 +239,20 @@ void Terminal::draw_grid() {
     for (const CellBlock& block : blocks) {
       SMALL_RECT region{static_cast<SHORT>(window_.Left + block.left), static_cast<SHORT>(window_.Top + block.top),
                         static_cast<SHORT>(window_.Left + block.right), static_cast<SHORT>(window_.Top + block.bottom)};
-      WriteConsoleOutputW(output_, cells.data(), COORD{screen_columns, screen_rows},
+      const ConsoleCells* written = &cells;
+      ConsoleCells blanked;
+      if (block.blank_from <= block.right) {
+        blanked = cells;
+        for (int row = block.top; row <= block.bottom; ++row) {
+          for (int column = block.blank_from; column <= block.right; ++column) {
+            CHAR_INFO& cell = blanked[static_cast<std::size_t>(row * screen_columns + column)];
+            cell.Char.UnicodeChar = L' ';
+            cell.Attributes = plain_attribute;
+          }
+        }
+        written = &blanked;
+      }
+      WriteConsoleOutputW(output_, written->data(), COORD{screen_columns, screen_rows},
                           COORD{static_cast<SHORT>(block.left), static_cast<SHORT>(block.top)}, &region);
     }
   }

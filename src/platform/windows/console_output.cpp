@@ -25,6 +25,11 @@ namespace {
 // Unchanged cells between two changes cost about a byte each to write again; a move of the
 // terminal's cursor costs about as much as this many.
 constexpr int longest_gap_rewritten = 6;
+// What the console's terminal is sent: a move of its cursor with a colour, an erase to the end of
+// the row with the colour reset, and a cell (a frame glyph is three bytes of UTF-8).
+constexpr int cost_of_a_move = 12;
+constexpr int cost_of_an_erase = 6;
+constexpr int bytes_a_cell = 3;
 
 bool is_blank(const Cell& cell) { return cell.code == ' ' || cell.code == 0 || cell.code == 255; }
 
@@ -41,33 +46,63 @@ std::vector<CellBlock> changed_blocks(const Grid& shown, const Grid& wanted) {
     const auto& before = shown[static_cast<std::size_t>(row)];
     const auto& after = wanted[static_cast<std::size_t>(row)];
     if (std::equal(before.begin(), before.end(), after.begin(), looks_alike)) continue;
-    std::optional<CellBlock> run;
-    int unchanged_since = 0;  // unchanged cells after the run's last change
-    const auto close_run = [&] {
-      if (!run) return;
-      // A run just like the one on the row above joins its block.
-      if (!blocks.empty() && blocks.back().bottom == row - 1 && blocks.back().left == run->left &&
-          blocks.back().right == run->right) {
-        blocks.back().bottom = row;
-      } else {
-        blocks.push_back(*run);
-      }
-      run.reset();
-    };
+    std::vector<CellBlock> runs;
+    int unchanged_since = 0;  // unchanged cells after the last run's last change
     for (int column = 0; column < screen_columns; ++column) {
       if (looks_alike(before[static_cast<std::size_t>(column)], after[static_cast<std::size_t>(column)])) {
         ++unchanged_since;
         continue;
       }
-      if (run && unchanged_since > longest_gap_rewritten) close_run();
-      if (run) {
-        run->right = column;
+      if (!runs.empty() && unchanged_since <= longest_gap_rewritten) {
+        runs.back().right = column;
       } else {
-        run = CellBlock{row, column, row, column};
+        runs.push_back(CellBlock{row, column, row, column});
       }
       unchanged_since = 0;
     }
-    close_run();
+    // The last run's last stretch of blanks: the console erases to the end of the row in a few
+    // bytes where blanks of the plain colour reach it, so the stretch and every cell after it
+    // are written as such, and what stands after the stretch written again, where that is
+    // shorter.
+    CellBlock& last = runs.back();
+    int stretch_end = last.right;
+    while (stretch_end >= last.left && !is_blank(after[static_cast<std::size_t>(stretch_end)])) --stretch_end;
+    int stretch_start = stretch_end + 1;
+    while (stretch_start > last.left && is_blank(after[static_cast<std::size_t>(stretch_start - 1)])) --stretch_start;
+    const int blanks = stretch_end - stretch_start + 1;
+    int first_kept = -1;
+    int last_kept = -1;
+    for (int column = stretch_end + 1; column < screen_columns; ++column) {
+      if (is_blank(after[static_cast<std::size_t>(column)])) continue;
+      if (first_kept < 0) first_kept = column;
+      last_kept = column;
+    }
+    const int written_again = first_kept < 0 ? 0 : cost_of_a_move + bytes_a_cell * (last_kept - first_kept + 1);
+    if (blanks > 0 && cost_of_an_erase + written_again < blanks) {
+      last.blank_from = stretch_start;
+      last.right = screen_columns - 1;
+      if (first_kept >= 0) runs.push_back(CellBlock{row, first_kept, row, last_kept});
+    }
+    // A run just like one on the row above joins its block, as long as the row's blocks stay
+    // in the order of its runs: a cell written again after an erase must come after it.
+    const std::size_t this_row_start = blocks.size();
+    std::size_t searched_from = 0;
+    for (const CellBlock& run : runs) {
+      const auto end = blocks.begin() + static_cast<std::ptrdiff_t>(this_row_start);
+      const auto above = blocks.size() > this_row_start
+                             ? end
+                             : std::find_if(blocks.begin() + static_cast<std::ptrdiff_t>(searched_from), end,
+                                            [&](const CellBlock& block) {
+                                              return block.bottom == row - 1 && block.left == run.left &&
+                                                     block.right == run.right && block.blank_from == run.blank_from;
+                                            });
+      if (above != end) {
+        above->bottom = row;
+        searched_from = static_cast<std::size_t>(above - blocks.begin()) + 1;
+      } else {
+        blocks.push_back(run);
+      }
+    }
   }
   return blocks;
 }

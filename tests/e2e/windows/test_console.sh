@@ -39,7 +39,8 @@ bytes_on_terminal() {
 # What the terminal build sends the same terminal for the same step, times 1.2 (the console
 # adds its own cursor hiding around every write: 12 bytes a key).
 most_bytes_a_key=24
-most_bytes_a_flip=1459  # 1.2 x 1,216, the flip to page 2 from the terminal build in tmux
+most_bytes_to_page_2=1129  # 1.2 x 941, the flip to page 2 from the terminal build in tmux
+most_bytes_to_page_1=1640  # 1.2 x 1,367, the flip back
 
 start_program -- wine "$VORTANEX_BIN"
 wait_for_row 10 "    Required frequency of operation in MHz ?"
@@ -62,10 +63,12 @@ wait_for_row 25 "    Press (2) for Page 2 of information, (R) to restart, or (Q)
 expect_screen page1_1296_20.txt
 sleep 0.5
 flip_bytes=$(bytes_on_terminal flip 2 wait_for_text "Page 1")
-echo "the flip to page 2: $flip_bytes bytes on the terminal (at most $most_bytes_a_flip)"
-[ "$flip_bytes" -le "$most_bytes_a_flip" ] || fail "the flip to page 2 took $flip_bytes bytes"
-send_text 1
-wait_for_row 25 "    Press (2) for Page 2 of information, (R) to restart, or (Q) to quit"
+echo "the flip to page 2: $flip_bytes bytes on the terminal (at most $most_bytes_to_page_2)"
+[ "$flip_bytes" -le "$most_bytes_to_page_2" ] || fail "the flip to page 2 took $flip_bytes bytes"
+flip_bytes=$(bytes_on_terminal flip_back 1 \
+  wait_for_row 25 "    Press (2) for Page 2 of information, (R) to restart, or (Q) to quit")
+echo "the flip to page 1: $flip_bytes bytes on the terminal (at most $most_bytes_to_page_1)"
+[ "$flip_bytes" -le "$most_bytes_to_page_1" ] || fail "the flip to page 1 took $flip_bytes bytes"
 send_text q
 assert_equal 0 "$(wait_for_exit)" "exit status of q on page 1"
 # The page stays, moved up a line by the line feed that puts the cursor below its last row.
