@@ -11,7 +11,6 @@
 #include <winspool.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -40,18 +39,13 @@ std::wstring wide_of(const std::string& text) {
   return wide;
 }
 
+// Device names and the system's words go to standard error in UTF-8, as on the other systems.
 std::string utf8_of(const std::wstring& wide) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
                                        nullptr, nullptr);
   std::string text(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr, nullptr);
   return text;
-}
-
-std::optional<std::string> setting(const wchar_t* name) {
-  const wchar_t* value = _wgetenv(name);
-  if (value == nullptr || *value == L'\0') return std::nullopt;
-  return utf8_of(value);
 }
 
 std::wstring lower_case(std::wstring text) {
@@ -341,25 +335,8 @@ class Lpt1Port final : public PrinterPort {
 
 }  // namespace
 
-// VORTANEX_LPT1_FORMAT belongs to the print queues of the other systems; the time-out is the
-// same everywhere.
-std::optional<Lpt1Settings> read_lpt1_settings(std::string& problem) {
-  Lpt1Settings settings;
-  settings.redirection = setting(L"VORTANEX_LPT1");
-  settings.status_file = setting(L"VORTANEX_LPT1_STATUS");
-  if (const auto timeout = setting(L"VORTANEX_LPT1_TIMEOUT")) {
-    long long seconds = 0;
-    const auto [end, error] = std::from_chars(timeout->data(), timeout->data() + timeout->size(), seconds);
-    if (error != std::errc() || end != timeout->data() + timeout->size() || seconds < 1 || seconds > 24 * 60 * 60) {
-      problem = "VORTANEX_LPT1_TIMEOUT is \"" + *timeout +
-                "\": give the printer time-out as whole seconds, from 1 to 86400.";
-      return std::nullopt;
-    }
-    settings.timeout = std::chrono::seconds(seconds);
-  }
-  return settings;
-}
-
+// The settings are the shared ones (lpt1_settings.hpp): VORTANEX_LPT1_FORMAT serves the print
+// queues of the other systems; the printer time-out is the same everywhere.
 std::unique_ptr<PrinterPort> make_lpt1_port(const Lpt1Settings& settings) {
   const std::wstring device = settings.redirection ? wide_of(*settings.redirection) : first_parallel_printer;
   return std::make_unique<Lpt1Port>(settings, device);
