@@ -254,7 +254,7 @@ void TerminalOutput::write_cell(std::string& out, int row, int column, const Cel
   if (cursor_.kind != CursorPlace::Kind::at || cursor_.row != row || cursor_.column != column) {
     move_to(out, row, column, true);
   }
-  if (!is_blank(cell.code)) use_colour(out, foreground_of(cell));
+  if (!is_blank(cell.code) && pen_colour_ != foreground_of(cell)) use_colour(out, foreground_of(cell));
   if (scrolls_terminal) out += caps_.auto_margins_off;
   out += cp437_to_utf8(cell.code);
   if (scrolls_terminal) out += caps_.auto_margins_on;
