@@ -80,6 +80,7 @@ std::string TerminalOutput::cursor_address(int row, int column) {
 }
 
 std::optional<std::string> TerminalOutput::rewritten(int row, int from, int to, std::size_t limit) const {
+  if (static_cast<std::size_t>(to - from) >= limit) return std::nullopt;  // a byte a cell at the least
   std::string cells;
   const auto& shown_row = (*shown_)[static_cast<std::size_t>(row)];
   for (int column = from; column < to; ++column) {
