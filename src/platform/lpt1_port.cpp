@@ -84,9 +84,9 @@ std::uint8_t status_from_parallel_port() {
 #endif
 }
 
-bool is_spooled(const std::string& redirection) {
-  const std::string_view name = redirection;
-  return name.starts_with("ipp://") || name.starts_with("ipps://") || name.starts_with("cups:");
+// Whether the machine has a first parallel port, by its device files.
+bool has_parallel_port() {
+  return ::access(first_parallel_port, F_OK) == 0 || ::access(first_parallel_printer, F_OK) == 0;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -295,11 +295,21 @@ std::optional<Lpt1Settings> read_lpt1_settings(std::string& problem) {
     }
     settings.timeout = *seconds;
   }
+  if (settings.redirection && is_print_service(*settings.redirection)) {
+    if (auto wrong = problem_with_print_service(*settings.redirection)) {
+      problem = std::move(*wrong);
+      return std::nullopt;
+    }
+  }
   return settings;
 }
 
 std::unique_ptr<PrinterPort> make_lpt1_port(const Lpt1Settings& settings) {
-  if (settings.redirection && is_spooled(*settings.redirection)) return make_ipp_port(settings);
+  if (settings.redirection && is_print_service(*settings.redirection)) return make_ipp_port(settings);
+  // Without a parallel port, LPT1 is the default print queue where there is one.
+  if (!settings.redirection && !has_parallel_port()) {
+    return make_default_queue_port(settings, make_device_port(settings, system_device_calls()));
+  }
   return make_device_port(settings, system_device_calls());
 }
 

@@ -131,6 +131,8 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
   terminal->prepare_fault_restore();
   Terminal* self = terminal.get();
   terminal->exit_action_ = add_exit_action([self] { self->restore(); });
+  // The printer's waits stop and continue through the terminal, as its own waits do.
+  set_job_control_handler([self] { self->act_on_signals(); });
   terminal->check_size();  // in raw mode: a terminal without a window size is asked for it
   return terminal;
 }
@@ -153,6 +155,7 @@ void Terminal::restore() {
   if (restored_) return;
   restored_ = true;
   remove_exit_action(exit_action_);
+  set_job_control_handler(nullptr);
   if (taken_ && owns_terminal()) hand_back();
 }
 
