@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <optional>
 #include <thread>
 #include <string_view>
@@ -69,10 +70,7 @@ struct Outcome {
 // short while the print service's thread waits on it.
 class SharedDeadline {
  public:
-  void set(Clock::time_point deadline) {
-    aborted_ = false;
-    at_ = deadline.time_since_epoch().count();
-  }
+  void set(Clock::time_point deadline) { at_ = deadline.time_since_epoch().count(); }
   void extend(Clock::duration by) { at_ += by.count(); }
   void abort() { aborted_ = true; }
   bool passed() const { return aborted_ || Clock::now().time_since_epoch().count() >= at_; }
@@ -233,20 +231,51 @@ class RemotePrinter {
   Outcome start_job(const std::string& name) {
     job_name_ = name;
     kept_.clear();
-    return create_job(false);
+    failed_.reset();
+    return noted(create_job(false));
   }
 
   // The bytes go out at once, unless a busy printer has the job waiting.
   Outcome send(const std::string& bytes) {
+    if (failed_) return *failed_;
     if (!job_ || !job_->is_open()) {
       kept_ += bytes;
       return {};
     }
-    return write(bytes);
+    return noted(write(bytes));
   }
 
   // The listing counts as printed only once the printer has answered its document with success.
   Outcome finish() {
+    if (failed_) return *failed_;
+    return noted(finish_document());
+  }
+
+  // A job given up part way is cancelled, so that the printer never prints what it has of it: on
+  // a connection of its own, before the job's own is closed, since a printer may take a document
+  // cut short by a closed connection as complete.
+  void abandon() {
+    if (job_id_ > 0 && destination_ != nullptr) {
+      auto deadline = std::make_shared<SharedDeadline>();
+      deadline->set(Clock::now() + cancel_limit);
+      Connection cancelling(*cups_);
+      if (cancelling.open(destination_, is_queue(), deadline)) {
+        cups_->cupsCancelDestJob(cancelling.http(), destination_, job_id_);
+      }
+    }
+    job_id_ = 0;
+    job_.reset();
+    kept_.clear();
+  }
+
+ private:
+  // After a failed step, the job's later steps fail the same way at once.
+  Outcome noted(Outcome outcome) {
+    if (outcome.result != PrinterWriteResult::taken) failed_ = outcome;
+    return outcome;
+  }
+
+  Outcome finish_document() {
     Outcome outcome;
     if (!job_ || !job_->is_open()) outcome = create_job(true);
     if (outcome.result == PrinterWriteResult::taken && !kept_.empty()) outcome = write(std::exchange(kept_, {}));
@@ -275,24 +304,6 @@ class RemotePrinter {
     return outcome;
   }
 
-  // A job left part way is cancelled, so that the printer never prints what it has of it: on a
-  // connection of its own, before the job's own is closed, since a printer may take a document
-  // cut short by a closed connection as complete.
-  void abandon() {
-    if (job_id_ > 0 && destination_ != nullptr) {
-      auto deadline = std::make_shared<SharedDeadline>();
-      deadline->set(Clock::now() + cancel_limit);
-      Connection cancelling(*cups_);
-      if (cancelling.open(destination_, is_queue(), deadline)) {
-        cups_->cupsCancelDestJob(cancelling.http(), destination_, job_id_);
-      }
-    }
-    job_id_ = 0;
-    job_.reset();
-    kept_.clear();
-  }
-
- private:
   bool is_queue() const { return default_queue_ || std::string_view(target_).starts_with("cups:"); }
 
   std::string last_error() const {
@@ -389,6 +400,7 @@ class RemotePrinter {
   int job_id_ = 0;
   std::string job_name_;
   std::string kept_;
+  std::optional<Outcome> failed_;
 };
 
 class IppPrinterPort final : public PrinterPort {
@@ -399,9 +411,7 @@ class IppPrinterPort final : public PrinterPort {
         format_(settings.format),
         timeout_(settings.timeout),
         remote_(std::make_shared<RemotePrinter>(target_, settings.format, fallback != nullptr)),
-        fallback_(std::move(fallback)) {
-    if (fallback_) ask_for_default_queue();
-  }
+        fallback_(std::move(fallback)) {}
   ~IppPrinterPort() override {
     close_channel();
     // What the thread still holds of the printer goes with its last task.
@@ -414,7 +424,7 @@ class IppPrinterPort final : public PrinterPort {
     // A status file stands in for the printer's own word, as for a local printer.
     if (status_file_) return read_status_file(*status_file_);
     if (fallback_ && !default_known_) {
-      service_.wait_briefly(default_lookup_->ticket, first_reading_grace);
+      service().wait_briefly(default_lookup_->ticket, first_reading_grace);
       if (PrinterPort* port = the_fallback(false)) return port->read_status();
       if (!default_known_) return unreachable_printer_status;
     }
@@ -423,9 +433,9 @@ class IppPrinterPort final : public PrinterPort {
     if (!reading_ && (!last_reading_ || now - *last_reading_ >= between_status_readings)) {
       auto reading = std::make_shared<RemotePrinter::StatusReading>();
       reading_ = Pending<RemotePrinter::StatusReading>{
-          service_.ask([remote = remote_, reading] { *reading = remote->read_status(); }), reading, now};
+          service().ask([remote = remote_, reading] { *reading = remote->read_status(); }), reading, now};
       if (!last_reading_) {
-        service_.wait_briefly(reading_->ticket, first_reading_grace);
+        service().wait_briefly(reading_->ticket, first_reading_grace);
         take_status_reading();
       }
     }
@@ -448,17 +458,16 @@ class IppPrinterPort final : public PrinterPort {
     next_job_name_ = name;
   }
 
+  // The job's steps are handed to the print service's thread as they come, without waiting for
+  // them: what the printer has not yet answered is looked at with each byte, and awaited when
+  // the job is finished. A printer that lets the printer time-out pass without finishing a step
+  // has stopped answering.
   PrinterWriteResult write_byte(std::uint8_t byte) override {
     if (PrinterPort* port = the_fallback(true)) return port->write_byte(byte);
-    if (!in_job_) {
-      in_job_ = true;
-      const std::string name = next_job_name_;
-      const PrinterWriteResult started = step([name](RemotePrinter& remote) { return remote.start_job(name); });
-      if (started != PrinterWriteResult::taken) return started;
-    }
+    if (!in_job_) begin_job();
     unsent_.push_back(static_cast<char>(byte));
-    if (byte != '\n') return PrinterWriteResult::taken;
-    return send_unsent();
+    if (byte == '\n') send_unsent();
+    return verdict_so_far();
   }
 
   // In the text format the queue sets the page length: the set-up is left out.
@@ -471,14 +480,25 @@ class IppPrinterPort final : public PrinterPort {
   PrinterWriteResult finish_job() override {
     if (PrinterPort* port = the_fallback(true)) return port->finish_job();
     if (!in_job_) return PrinterWriteResult::taken;
-    PrinterWriteResult result = send_unsent();
-    if (result == PrinterWriteResult::taken) result = step([](RemotePrinter& remote) { return remote.finish(); });
-    if (result == PrinterWriteResult::taken) in_job_ = false;
-    return result;
+    send_unsent();
+    post([](RemotePrinter& remote) { return remote.finish(); });
+    while (!steps_.empty()) {
+      Clock::time_point give_up = last_progress_ + timeout_ + verdict_slack;
+      service().wait_for(steps_.front().ticket, give_up, [this](Clock::duration stopped) {
+        job_deadline_->extend(stopped);
+        last_progress_ += stopped;
+      });
+      const PrinterWriteResult result = verdict_so_far();
+      if (result != PrinterWriteResult::taken) return result;
+    }
+    in_job_ = false;
+    return PrinterWriteResult::taken;
   }
 
   void close_channel() override {
-    if (PrinterPort* port = the_fallback(false)) port->close_channel();
+    if (default_lookup_) {
+      if (PrinterPort* port = the_fallback(false)) port->close_channel();
+    }
     abandon_job(true);
     if (close_at_exit_ != 0) remove_exit_action(close_at_exit_);
     close_at_exit_ = 0;
@@ -492,16 +512,22 @@ class IppPrinterPort final : public PrinterPort {
     Clock::time_point asked;
   };
 
+  PrintService& service() {
+    if (!service_) service_ = std::make_unique<PrintService>();
+    return *service_;
+  }
+
   // LPT1 by the default rule, while the system has no default print queue: the local device.
   // Until the look-up has answered, a use that needs the answer waits for it as for a job's step.
   PrinterPort* the_fallback(bool need_answer) {
     if (!fallback_) return nullptr;
-    if (!default_known_ && default_lookup_) {
-      if (service_.done(default_lookup_->ticket)) {
+    if (!default_lookup_) ask_for_default_queue();
+    if (!default_known_) {
+      if (service().done(default_lookup_->ticket)) {
         default_known_ = true;
       } else if (need_answer) {
         Clock::time_point deadline = Clock::now() + timeout_;
-        default_known_ = service_.wait_for(default_lookup_->ticket, deadline);
+        default_known_ = service().wait_for(default_lookup_->ticket, deadline);
       }
       if (default_known_ && !default_lookup_->result->found) {
         note_lpt1_problem("the default print queue", default_lookup_->result->problem);
@@ -519,12 +545,12 @@ class IppPrinterPort final : public PrinterPort {
   void ask_for_default_queue() {
     auto answer = std::make_shared<DefaultQueue>();
     default_lookup_ = Pending<DefaultQueue>{
-        service_.ask([remote = remote_, answer] { answer->found = remote->has_default_queue(answer->problem); }),
+        service().ask([remote = remote_, answer] { answer->found = remote->has_default_queue(answer->problem); }),
         answer, Clock::now()};
   }
 
   void take_status_reading() {
-    if (!reading_ || !service_.done(reading_->ticket)) return;
+    if (!reading_ || !service().done(reading_->ticket)) return;
     last_status_ = reading_->result->status;
     last_reading_ = Clock::now();
     if (last_status_ == ready_status) {
@@ -535,35 +561,51 @@ class IppPrinterPort final : public PrinterPort {
     reading_.reset();
   }
 
-  PrinterWriteResult send_unsent() {
-    if (unsent_.empty()) return PrinterWriteResult::taken;
-    std::string bytes = std::exchange(unsent_, {});
-    return step([bytes = std::move(bytes)](RemotePrinter& remote) { return remote.send(bytes); });
+  void begin_job() {
+    in_job_ = true;
+    job_deadline_ = std::make_shared<SharedDeadline>();
+    last_progress_ = Clock::now();
+    const std::string name = next_job_name_;
+    post([name](RemotePrinter& remote) { return remote.start_job(name); });
   }
 
-  // One step of the job on the print service's thread, awaited until the printer time-out.
-  PrinterWriteResult step(std::function<Outcome(RemotePrinter&)> work) {
+  void send_unsent() {
+    if (unsent_.empty()) return;
+    post([bytes = std::exchange(unsent_, {})](RemotePrinter& remote) { return remote.send(bytes); });
+  }
+
+  // Hands one step of the job to the print service's thread; each step may take the printer
+  // time-out from its start there.
+  void post(std::function<Outcome(RemotePrinter&)> work) {
     auto outcome = std::make_shared<Outcome>();
-    step_deadline_ = std::make_shared<SharedDeadline>();
-    step_deadline_->set(Clock::now() + timeout_);
-    const PrintService::Ticket ticket = service_.ask(
-        [remote = remote_, deadline = step_deadline_, outcome, work = std::move(work)] {
+    const PrintService::Ticket ticket = service().ask(
+        [remote = remote_, deadline = job_deadline_, timeout = timeout_, outcome, work = std::move(work)] {
+          deadline->set(Clock::now() + timeout);
           remote->begin_step(deadline);
           *outcome = work(*remote);
         });
-    Clock::time_point give_up = Clock::now() + timeout_ + verdict_slack;
-    const bool answered = service_.wait_for(ticket, give_up, [this](Clock::duration stopped) {
-      step_deadline_->extend(stopped);
-    });
-    if (!answered) {
-      step_deadline_->abort();
-      *outcome = {PrinterWriteResult::not_ready, "no answer from the printer within " + seconds_text(timeout_)};
+    steps_.push_back({ticket, outcome, Clock::now()});
+  }
+
+  // The steps the printer has answered: the first failure among them, or a printer that has
+  // answered none for longer than the printer time-out; taken otherwise.
+  PrinterWriteResult verdict_so_far() {
+    while (!steps_.empty() && service().done(steps_.front().ticket)) {
+      const Outcome outcome = *steps_.front().result;
+      steps_.pop_front();
+      last_progress_ = Clock::now();
+      if (outcome.result != PrinterWriteResult::taken) return fail(outcome);
     }
-    if (outcome->result != PrinterWriteResult::taken) {
-      note_lpt1_problem(target_, outcome->problem);
-      abandon_job(false);
+    if (!steps_.empty() && Clock::now() >= last_progress_ + timeout_ + verdict_slack) {
+      return fail({PrinterWriteResult::not_ready, "no answer from the printer within " + seconds_text(timeout_)});
     }
-    return outcome->result;
+    return PrinterWriteResult::taken;
+  }
+
+  PrinterWriteResult fail(const Outcome& outcome) {
+    note_lpt1_problem(target_, outcome.problem);
+    abandon_job(false);
+    return outcome.result;
   }
 
   // Cancels a job left part way (on the print service's thread). When the run is ending, that is
@@ -572,10 +614,11 @@ class IppPrinterPort final : public PrinterPort {
     if (in_job_) {
       in_job_ = false;
       unsent_.clear();
-      if (step_deadline_) step_deadline_->abort();
-      abandoning_ = service_.ask([remote = remote_] { remote->abandon(); });
+      steps_.clear();
+      job_deadline_->abort();
+      abandoning_ = service().ask([remote = remote_] { remote->abandon(); });
     }
-    if (run_ending && abandoning_ != 0) service_.wait_briefly(abandoning_, cancel_limit + verdict_slack);
+    if (run_ending && abandoning_ != 0) service().wait_briefly(abandoning_, cancel_limit + verdict_slack);
   }
 
   std::string target_;
@@ -584,7 +627,8 @@ class IppPrinterPort final : public PrinterPort {
   std::chrono::seconds timeout_;
   std::shared_ptr<RemotePrinter> remote_;
   std::unique_ptr<PrinterPort> fallback_;
-  PrintService service_;
+  // Started at the first use, so that a run that never prints starts no thread.
+  std::unique_ptr<PrintService> service_;
   std::optional<Pending<DefaultQueue>> default_lookup_;
   bool default_known_ = false;
   std::optional<Pending<RemotePrinter::StatusReading>> reading_;
@@ -593,7 +637,9 @@ class IppPrinterPort final : public PrinterPort {
   Text next_job_name_ = "Vortanex";
   bool in_job_ = false;
   std::string unsent_;
-  std::shared_ptr<SharedDeadline> step_deadline_;
+  std::shared_ptr<SharedDeadline> job_deadline_;
+  std::deque<Pending<Outcome>> steps_;
+  Clock::time_point last_progress_;
   PrintService::Ticket abandoning_ = 0;
   ExitActionHandle close_at_exit_ = 0;
 };
