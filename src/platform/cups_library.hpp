@@ -10,10 +10,11 @@
 namespace vortanex::platform {
 
 #define VORTANEX_CUPS_FUNCTIONS(X)                                                             \
-  X(cupsCancelDestJob) X(cupsConnectDest) X(cupsCopyDestInfo) X(cupsCreateDestJob)            \
+  X(cupsAddOption) X(cupsCancelDestJob) X(cupsConnectDest) X(cupsCopyDestInfo) X(cupsCreateDestJob)            \
   X(cupsDoRequest) X(cupsFreeDestInfo) X(cupsFreeDests) X(cupsGetDestWithURI)                  \
   X(cupsGetNamedDest) X(cupsGetOption) X(cupsGetResponse) X(cupsLastErrorString)               \
-  X(cupsStartDestDocument) X(cupsWriteRequestData) X(httpClose) X(httpFlushWrite)              \
+  X(cupsRemoveOption) X(cupsServer) X(cupsStartDestDocument) X(httpAssembleURIf) X(ippPort)     \
+  X(cupsWriteRequestData) X(httpClose) X(httpFlushWrite)              \
   X(httpSetTimeout) X(ippAddString) X(ippAddStrings) X(ippDelete) X(ippFindAttribute)          \
   X(ippGetBoolean) X(ippGetCount) X(ippGetInteger) X(ippGetStatusCode) X(ippGetString)          \
   X(ippNewRequest)

@@ -337,12 +337,30 @@ class RemotePrinter {
       destination_ = cups_->cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.empty() ? nullptr : queue.c_str(), nullptr);
       if (destination_ == nullptr) {
         problem = queue.empty() ? "no default print queue is set up" : "no such print queue (" + last_error() + ")";
+      } else {
+        address_queue_by_name();
       }
     } else {
       destination_ = cups_->cupsGetDestWithURI(nullptr, target_.c_str());
       if (destination_ == nullptr) problem = "not a printer's address";
     }
     return destination_;
+  }
+
+  // A queue is asked for through its scheduler by its name: the address the scheduler gives for
+  // it names its own host as it calls itself (localhost), and where that is not the scheduler
+  // libcups would ask by the printer's device address instead, which the scheduler does not know.
+  void address_queue_by_name() {
+    const char* server = cups_->cupsServer();
+    const char* host = server == nullptr || *server == '/' ? "localhost" : server;
+    char uri[1024];
+    if (cups_->httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, host, cups_->ippPort(),
+                                "/printers/%s", destination_->name) != HTTP_URI_STATUS_OK) {
+      return;
+    }
+    destination_->num_options = cups_->cupsRemoveOption("device-uri", destination_->num_options, &destination_->options);
+    destination_->num_options =
+        cups_->cupsAddOption("printer-uri-supported", uri, destination_->num_options, &destination_->options);
   }
 
   // Creates the job and starts its document. When `insist`, a busy printer is asked again every

@@ -36,7 +36,7 @@ waits_give_way() {
   shift
   start_program -e VORTANEX_LPT1_TIMEOUT=1 "$@"
   answer_questions 1296 20 p
-  within_ms 1500 "$name: the warning screen after P" wait_for_row 8 "$warning_row" 2
+  within_ms 700 "$name: the warning screen after P" wait_for_row 8 "$warning_row" 2
   sleep 0.3
   send_text Q
   within_ms 1000 "$name: the title screen after Q" wait_for_row 10 "$title_row" 2
