@@ -11,7 +11,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/exit_actions.hpp"
+#include "platform/shared/exit_actions.hpp"
 
 namespace vortanex::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/print_service.hpp"
+#include "platform/posix/print_service.hpp"
 
 #include <poll.h>
 #include <pthread.h>
@@ -13,8 +13,8 @@
 #include <thread>
 #include <utility>
 
-#include "platform/posix_calls.hpp"
-#include "platform/signals.hpp"
+#include "platform/posix/posix_calls.hpp"
+#include "platform/posix/signals.hpp"
 
 namespace vortanex::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/cups_library.hpp"
+#include "platform/posix/cups_library.hpp"
 
 #include <dlfcn.h>
 

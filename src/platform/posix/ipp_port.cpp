@@ -1,4 +1,4 @@
-#include "platform/ipp_port.hpp"
+#include "platform/posix/ipp_port.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -9,10 +9,10 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/cups_library.hpp"
-#include "platform/lpt1_problem.hpp"
-#include "platform/print_service.hpp"
-#include "platform/signals.hpp"
+#include "platform/posix/cups_library.hpp"
+#include "platform/shared/lpt1_problem.hpp"
+#include "platform/posix/print_service.hpp"
+#include "platform/posix/signals.hpp"
 
 namespace vortanex::platform {
 namespace {
@@ -20,12 +20,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// Every bit set but paper out: not busy, no acknowledge, selected, no error.
-constexpr std::uint8_t ready_status = 223;
 // Not selected, and the error line active.
-constexpr std::uint8_t off_line_status = ready_status & ~0x18;
+constexpr std::uint8_t off_line_status = printer_status::ready & ~(printer_status::selected | printer_status::no_error);
 // Paper out, and the error line active.
-constexpr std::uint8_t paper_out_status = (ready_status | 0x20) & ~0x08;
+constexpr std::uint8_t paper_out_status = (printer_status::ready | printer_status::paper_out) & ~printer_status::no_error;
 
 // A status reading asks the printer over the network: at most this often, so that waiting for
 // it costs nothing.
@@ -218,7 +216,7 @@ class RemotePrinter {
         state.accepting_jobs = cups_->ippGetBoolean(found, 0) != 0;
       }
       reading.status = status_of_printer(state);
-      if (reading.status != ready_status) reading.problem = describe(state);
+      if (reading.status != printer_status::ready) reading.problem = describe(state);
     } else {
       reading.problem = last_error();
     }
@@ -571,7 +569,7 @@ class IppPrinterPort final : public PrinterPort {
     if (!reading_ || !service().done(reading_->ticket)) return;
     last_status_ = reading_->result->status;
     last_reading_ = Clock::now();
-    if (last_status_ == ready_status) {
+    if (last_status_ == printer_status::ready) {
       clear_lpt1_problem();
     } else {
       note_lpt1_problem(target_, reading_->result->problem);
@@ -672,7 +670,7 @@ std::uint8_t status_of_printer(const PrinterState& printer) {
                       printer.reasons.end();
   const bool working = printer.state == IPP_PSTATE_IDLE || printer.state == IPP_PSTATE_PROCESSING;
   if (!working || paused || !printer.accepting_jobs) return off_line_status;
-  return ready_status;
+  return printer_status::ready;
 }
 
 std::unique_ptr<PrinterPort> make_ipp_port(const Lpt1Settings& settings) {
