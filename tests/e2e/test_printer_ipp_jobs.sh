@@ -4,13 +4,16 @@
 # close the connection part way, never answer the whole document, or answer it with an error.
 # The listing counts as printed only when the printer has answered its document with success:
 # otherwise the run ends with "Device timeout" (no answer) or "Device fault" (an error answer)
-# within the printer time-out, and the job is cancelled, so that no cut listing prints later.
+# within the printer time-out, and the job is cancelled, so that no cut listing prints later. A
+# stop during the wait gives the terminal back and stops the process; continued, the screen is
+# drawn again and the wait goes on, the time already waited counted.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/ipp_stand_ins.sh"
+. "$(dirname "$0")/ipp_waits.sh"
 
 listing="$(dirname "$0")/../data/listing_1296_20.bin"
 size=$(stat -c %s "$listing")
-title_row="    Required frequency of operation in MHz ?"
+
 
 # A printer that does everything right: the listing, whole, and nothing cancelled.
 stand_in well printer well
@@ -54,5 +57,34 @@ assert_equal 0 "$(press_until_exit x)" "closing: exit status"
 assert_equal "Create-Job document 300 Cancel-Job 7" "$(tr '\n' ' ' <"$VX_DIR/closing.log" | sed 's/ $//')" \
   "closing: the printer's requests"
 
+# A stop during the wait for a printer that never answers, under an interactive shell (job control): the terminal given back
+# and the process stopped; after fg, the please-wait screen drawn again and the wait resumed with
+# the time already waited counted.
+stand_in mute mute
+start_program -e PS1='$ ' -e ENV= -e VORTANEX_LPT1_TIMEOUT=2 -e "VORTANEX_LPT1_STATUS=$VX_DIR/ready" \
+  -e "VORTANEX_LPT1=ipp://127.0.0.1:$stand_in_port/ipp/print" -e "VX_DIR=$VX_DIR" -- dash -i
+wait_for_row 1 '$'
+send_text "stty -a >'$VX_DIR/modes_before'; sh -c 'echo \$\$ >\"\$VX_DIR/vx_pid\"; exec \"\$VORTANEX_BIN\"'"
+send_keys Enter
+answer_questions 1296 20 p
+wait_for_text "$please_wait" 2
+sleep 0.5
+kill -TSTP "$(cat "$VX_DIR/vx_pid")"
+wait_for_text "Stopped" 2
+send_text "stty -a >'$VX_DIR/modes_stopped'; echo listed"
+send_keys Enter
+wait_for_text "listed"
+assert_same_modes "$VX_DIR/modes_before" "$VX_DIR/modes_stopped" "terminal modes while stopped"
+sleep 2
+send_text "fg"
+send_keys Enter
+continued=$(now_ms)
+wait_for_text "$please_wait" 2
+wait_for_text "Device timeout in module" 3
+after_continue=$(($(now_ms) - continued))
+echo "Device timeout $after_continue ms after fg (about 1.5 s of the 2 s were left)"
+[ "$after_continue" -ge 900 ] || fail "the time stopped was counted as waiting: Device timeout $after_continue ms after fg"
+[ "$after_continue" -le 2500 ] || fail "the time waited before the stop was not counted: Device timeout $after_continue ms after fg"
+
 stop_started
-pass "a listing counts as printed only when its document is answered with success; every job given up is cancelled"
+pass "a listing counts as printed only when its document is answered with success; every job given up is cancelled; a stop in the wait"

@@ -13,7 +13,8 @@
   ipp_stand_in.py link TARGETPORT PORTFILE     a link to 127.0.0.1:TARGETPORT that stops carrying
                                               data, both ways and on every connection, once 300
                                               bytes of a document have passed; SIGUSR1 drops it
-  ipp_stand_in.py dns PORTFILE                 a name server (UDP) that reads and never answers
+  ipp_stand_in.py dns ADDRESS PORTFILE         a name server on ADDRESS, port 53 (UDP), that reads
+                                              and never answers
 
 Each writes the port it listens on to PORTFILE once it listens. The printer appends one line to
 LOG per request ("Create-Job", "Cancel-Job 7", "document 300", "document-end 2291") and keeps
@@ -320,8 +321,9 @@ def main():
         announce(server, sys.argv[3])
         serve_link(server, int(sys.argv[2]))
     elif role == "dns":
-        server = listen(socket.SOCK_DGRAM)
-        announce(server, sys.argv[2])
+        server = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        server.bind((sys.argv[2], 53))
+        announce(server, sys.argv[3])
         while True:
             server.recvfrom(4096)
     else:
