@@ -6,7 +6,8 @@
 # otherwise the run ends with "Device timeout" (no answer) or "Device fault" (an error answer)
 # within the printer time-out, and the job is cancelled, so that no cut listing prints later. A
 # stop during the wait gives the terminal back and stops the process; continued, the screen is
-# drawn again and the wait goes on, the time already waited counted.
+# drawn again and the wait goes on, the time already waited counted. A link that stops carrying
+# data part way times out the same way.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/ipp_stand_ins.sh"
 . "$(dirname "$0")/ipp_waits.sh"
@@ -56,6 +57,22 @@ vx_wait "a device error" 4 eval 'vx_screen_has "Device timeout in module" || vx_
 assert_equal 0 "$(press_until_exit x)" "closing: exit status"
 assert_equal "Create-Job document 300 Cancel-Job 7" "$(tr '\n' ' ' <"$VX_DIR/closing.log" | sed 's/ $//')" \
   "closing: the printer's requests"
+
+# A link that stops carrying data part way through the document: "Device timeout"; the cancel
+# finds no way through then, and is tried again when the run ends, once the link is back.
+stand_in linked printer well
+printer_port=$stand_in_port
+stand_in link link "$printer_port"
+link_pid=$stand_in_pid
+start_program -e "VORTANEX_LPT1=ipp://127.0.0.1:$stand_in_port/ipp/print" -e VORTANEX_LPT1_TIMEOUT=1
+answer_questions 1296 20 p
+wait_for_text "Device timeout in module" 4
+wait_for_text "Hit any key to return to system"
+kill -USR1 "$link_pid"
+assert_equal 0 "$(press_until_exit x)" "link: exit status"
+# What the link held goes on once it is back (here the whole document: a printer that has
+# printed it refuses the cancel); the cancel reaches the printer then.
+grep -qx "Cancel-Job 7" "$VX_DIR/linked.log" || fail "link: no Cancel-Job after the link came back: $(cat "$VX_DIR/linked.log")"
 
 # A stop during the wait for a printer that never answers, under an interactive shell (job control): the terminal given back
 # and the process stopped; after fg, the please-wait screen drawn again and the wait resumed with

@@ -40,7 +40,7 @@ constexpr auto status_reading_overdue = 2s;
 constexpr auto first_reading_grace = 40ms;
 constexpr auto connect_slice = 250ms;
 // How often a wait inside libcups comes back to look at its deadline.
-constexpr double wait_check_interval_s = 0.1;
+constexpr double wait_check_interval_s = 0.05;
 // A busy printer is asked again after this pause.
 constexpr auto busy_retry_pause = 1s;
 // An abandoned job is cancelled on a connection of its own within this time; when the run ends
@@ -251,17 +251,22 @@ class RemotePrinter {
 
   // A job given up part way is cancelled, so that the printer never prints what it has of it: on
   // a connection of its own, before the job's own is closed, since a printer may take a document
-  // cut short by a closed connection as complete.
+  // cut short by a closed connection as complete. A cancel that finds no answer is kept for
+  // another try.
   void abandon() {
     if (job_id_ > 0 && destination_ != nullptr) {
       auto deadline = std::make_shared<SharedDeadline>();
       deadline->set(Clock::now() + cancel_limit);
       Connection cancelling(*cups_);
       if (cancelling.open(destination_, is_queue(), deadline)) {
-        cups_->cupsCancelDestJob(cancelling.http(), destination_, job_id_);
+        const ipp_status_t status = cups_->cupsCancelDestJob(cancelling.http(), destination_, job_id_);
+        // Cancelled, or gone already; otherwise the job is tried again when the run ends.
+        if (status <= IPP_STATUS_OK_CONFLICTING || status == IPP_STATUS_ERROR_NOT_FOUND ||
+            status == IPP_STATUS_ERROR_NOT_POSSIBLE) {
+          job_id_ = 0;
+        }
       }
     }
-    job_id_ = 0;
     job_.reset();
     kept_.clear();
   }
@@ -439,6 +444,9 @@ class IppPrinterPort final : public PrinterPort {
     if (PrinterPort* port = the_fallback(false)) return port->read_status();
     // A status file stands in for the printer's own word, as for a local printer.
     if (status_file_) return read_status_file(*status_file_);
+    // The first reading of a run (after the default queue's look-up, where that comes first) is
+    // given a moment, all told.
+    const Clock::time_point grace_end = Clock::now() + first_reading_grace;
     if (fallback_ && !default_known_) {
       service().wait_briefly(default_lookup_->ticket, first_reading_grace);
       if (PrinterPort* port = the_fallback(false)) return port->read_status();
@@ -451,7 +459,7 @@ class IppPrinterPort final : public PrinterPort {
       reading_ = Pending<RemotePrinter::StatusReading>{
           service().ask([remote = remote_, reading] { *reading = remote->read_status(); }), reading, now};
       if (!last_reading_) {
-        service().wait_briefly(reading_->ticket, first_reading_grace);
+        service().wait_briefly(reading_->ticket, std::max(grace_end - Clock::now(), Clock::duration::zero()));
         take_status_reading();
       }
     }
@@ -625,13 +633,16 @@ class IppPrinterPort final : public PrinterPort {
   }
 
   // Cancels a job left part way (on the print service's thread). When the run is ending, that is
-  // waited for a little, a cancel asked for earlier included.
+  // waited for a little.
   void abandon_job(bool run_ending) {
     if (in_job_) {
       in_job_ = false;
       unsent_.clear();
       steps_.clear();
       job_deadline_->abort();
+      abandoning_ = service().ask([remote = remote_] { remote->abandon(); });
+    } else if (run_ending && abandoning_ != 0) {
+      // Once more, for a cancel that found no answer then (a link that has come back since).
       abandoning_ = service().ask([remote = remote_] { remote->abandon(); });
     }
     if (run_ending && abandoning_ != 0) service().wait_briefly(abandoning_, cancel_limit + verdict_slack);

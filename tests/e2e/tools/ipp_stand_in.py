@@ -12,7 +12,8 @@
                                               (for ipps://: a TLS handshake that never ends)
   ipp_stand_in.py link TARGETPORT PORTFILE     a link to 127.0.0.1:TARGETPORT that stops carrying
                                               data, both ways and on every connection, once 300
-                                              bytes of a document have passed; SIGUSR1 drops it
+                                              bytes of a document have passed; SIGUSR1 brings it
+                                              back
   ipp_stand_in.py dns ADDRESS PORTFILE         a name server on ADDRESS, port 53 (UDP), that reads
                                               and never answers
 
@@ -260,45 +261,39 @@ def serve_stream(server, handle):
 
 
 def serve_link(server, target_port):
-    stalled = threading.Event()
-    connections = []
+    flowing = threading.Event()
+    flowing.set()
+    tripped = [False]
+    signal.signal(signal.SIGUSR1, lambda *_: flowing.set())
 
-    def drop(*_):
-        for connection in connections:
-            try:
-                connection.shutdown(socket.SHUT_RDWR)
-                connection.close()
-            except OSError:
-                pass
-        os._exit(0)
-
-    signal.signal(signal.SIGUSR1, drop)
-
-    def carry(source, sink, count_document):
+    def carry(source, sink, from_client):
         try:
             while True:
                 data = source.recv(65536)
                 if not data:
                     break
-                while stalled.is_set():
-                    time.sleep(3600)
-                if count_document and b"\x1bC\x00" in data:
+                # The document starts with the page-length set-up.
+                if from_client and not tripped[0] and b"\x1bC\x00" in data:
                     cut = data.index(b"\x1bC\x00") + PART
                     sink.sendall(data[:cut])
-                    stalled.set()
-                    hold_for_ever()
+                    data = data[cut:]
+                    tripped[0] = True
+                    flowing.clear()
+                flowing.wait()
                 sink.sendall(data)
+            sink.shutdown(socket.SHUT_WR)
         except OSError:
             pass
 
     def handle(connection):
-        if stalled.is_set():
-            connections.append(connection)
+        flowing.wait()
+        try:
+            onward = socket.create_connection(("127.0.0.1", target_port))
+        except OSError:
+            connection.close()
             return
-        onward = socket.create_connection(("127.0.0.1", target_port))
-        connections.extend([connection, onward])
         threading.Thread(target=carry, args=(connection, onward, True), daemon=True).start()
-        threading.Thread(target=carry, args=(onward, connection, False), daemon=True).start()
+        carry(onward, connection, False)
 
     serve_stream(server, handle)
 
