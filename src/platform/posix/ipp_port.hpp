@@ -15,7 +15,6 @@
 // the job's steps wait for it there, each for no longer than the printer time-out.
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,12 +44,5 @@ std::unique_ptr<PrinterPort> make_ipp_port(const Lpt1Settings& settings);
 // service's thread at the port's first use.
 std::unique_ptr<PrinterPort> make_default_queue_port(const Lpt1Settings& settings,
                                                      std::unique_ptr<PrinterPort> without_queue);
-
-// Whether `redirection` is a print queue or network printer (cups:, ipp://, ipps://).
-bool is_print_service(const std::string& redirection);
-
-// What is wrong with such a setting when it cannot name a printer (no host, a port outside 1 to
-// 65535, a blank or control character...), or nothing.
-std::optional<std::string> problem_with_print_service(const std::string& redirection);
 
 }  // namespace vortanex::platform

@@ -16,6 +16,7 @@
 #include "platform/posix/pause.hpp"
 #include "platform/posix/posix_calls.hpp"
 #include "platform/posix/signals.hpp"
+#include "platform/shared/print_service_setting.hpp"
 #if VORTANEX_LINUX_PARALLEL_PORT
 #include <linux/lp.h>
 #include <linux/major.h>
