@@ -4,15 +4,16 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
-#include <thread>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "platform/posix/cups_library.hpp"
-#include "platform/shared/lpt1_problem.hpp"
 #include "platform/posix/print_service.hpp"
-#include "platform/posix/signals.hpp"
+#include "platform/posix/signals.hpp"  // the exit actions
+#include "platform/shared/lpt1_problem.hpp"
 
 namespace vortanex::platform {
 namespace {
@@ -435,7 +436,7 @@ class IppPrinterPort final : public PrinterPort {
         fallback_(std::move(fallback)) {}
   ~IppPrinterPort() override {
     close_channel();
-    // What the thread still holds of the printer goes with its last task.
+    // What the print service's thread still holds of the printer goes with its last task.
   }
   IppPrinterPort(const IppPrinterPort&) = delete;
   IppPrinterPort& operator=(const IppPrinterPort&) = delete;
@@ -464,7 +465,7 @@ class IppPrinterPort final : public PrinterPort {
       }
     }
     if (reading_ && now - reading_->asked >= status_reading_overdue) {
-      note_lpt1_problem(target_, "no answer from the printer");
+      note_lpt1_problem(device(), "no answer from the printer");
       return unreachable_printer_status;
     }
     return last_status_;
@@ -536,6 +537,9 @@ class IppPrinterPort final : public PrinterPort {
     Clock::time_point asked;
   };
 
+  // The device as the line on standard error names it.
+  std::string device() const { return fallback_ ? "the default print queue" : target_; }
+
   PrintService& service() {
     if (!service_) service_ = std::make_unique<PrintService>();
     return *service_;
@@ -580,7 +584,7 @@ class IppPrinterPort final : public PrinterPort {
     if (last_status_ == printer_status::ready) {
       clear_lpt1_problem();
     } else {
-      note_lpt1_problem(target_, reading_->result->problem);
+      note_lpt1_problem(device(), reading_->result->problem);
     }
     reading_.reset();
   }
@@ -627,7 +631,7 @@ class IppPrinterPort final : public PrinterPort {
   }
 
   PrinterWriteResult fail(const Outcome& outcome) {
-    note_lpt1_problem(target_, outcome.problem);
+    note_lpt1_problem(device(), outcome.problem);
     abandon_job(false);
     return outcome.result;
   }
