@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/posix/cups_library.hpp"
+#include "platform/posix/device_calls.hpp"
 #include "platform/posix/print_service.hpp"
 #include "platform/posix/signals.hpp"  // the exit actions
 #include "platform/shared/lpt1_problem.hpp"
@@ -444,7 +445,7 @@ class IppPrinterPort final : public PrinterPort {
   std::uint8_t read_status() override {
     if (PrinterPort* port = the_fallback(false)) return port->read_status();
     // A status file stands in for the printer's own word, as for a local printer.
-    if (status_file_) return read_status_file(*status_file_);
+    if (status_file_) return read_status_file_noting(*status_file_, device());
     // The first reading of a run (after the default queue's look-up, where that comes first) is
     // given a moment, all told.
     const Clock::time_point grace_end = Clock::now() + first_reading_grace;
