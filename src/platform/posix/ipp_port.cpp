@@ -290,7 +290,7 @@ class RemotePrinter {
     if (response == nullptr) {
       outcome = job_->timed_out()
                     ? Outcome{PrinterWriteResult::not_ready, "no answer to the document from the printer"}
-                    : Outcome{PrinterWriteResult::not_ready, "no answer to the document: " + last_error()};
+                    : Outcome{PrinterWriteResult::not_ready, "the connection closed with no answer to the document"};
     } else {
       // A client error is the document refused (not accepting, not allowed, a format it does not
       // take), as when the job is refused; a server error is the printer's own fault.
