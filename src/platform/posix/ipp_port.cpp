@@ -185,7 +185,8 @@ class RemotePrinter {
     deadline->set(Clock::now() + status_connect_limit);
     Connection connection(*cups_);
     if (!connection.open(printer, is_queue(), deadline)) {
-      reading.problem = connection.timed_out() ? "no answer from the printer" : last_error();
+      reading.problem =
+          connection.timed_out() ? "no answer from the printer" : "cannot connect to it (" + last_error() + ")";
       return reading;
     }
     deadline->set(Clock::now() + status_answer_limit);
