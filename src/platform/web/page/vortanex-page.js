@@ -212,7 +212,7 @@ function makeTerminal() {
       cursor: 'transparent', cursorAccent: '#000000' }, pcPalette),
   });
   terminal.onBell(beep);
-  for (const bytes of writtenBeforeOpen) terminal.write(bytes);
+  for (const bytes of writtenBeforeOpen) terminal.write(bytes, showCursor);
   writtenBeforeOpen = null;
 }
 
