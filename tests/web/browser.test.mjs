@@ -462,6 +462,18 @@ test('p gives the print view: the listing\'s 46 lines on an 11 by 8.5 inch page,
   await page.close();
 });
 
+test('a server that does not call the module application/wasm still gets it started', async () => {
+  contentTypes['.wasm'] = 'application/octet-stream';
+  try {
+    const page = await openPage();
+    await expectScreen(page, fixture('title_screen.txt'), 'the title screen');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  } finally {
+    contentTypes['.wasm'] = 'application/wasm';
+  }
+});
+
 test('opened from a file instead of a server, the page says what to do', async () => {
   const page = await browser.newPage();
   await page.goto(`file://${path.join(site, 'index.html')}`);
