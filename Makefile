@@ -12,6 +12,10 @@ WINDOWS_BUILD_DIR := build-windows
 PREFIX ?= /usr/local
 CMAKE_OPTIONS ?=
 configure = cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_OPTIONS)
+# A configure says nothing unless CMake warns (its warnings and errors stay on the screen).
+quietly = --log-level=WARNING | { grep -vE '^-- (Configuring done|Generating done|Build files have been written)' || true; }
+SHELL := /bin/bash
+.SHELLFLAGS := -o pipefail -c
 
 .PHONY: build run test bench install deb windows deps clean web web-test
 
@@ -19,7 +23,7 @@ deps:
 	@bash tools/ensure-deps build
 
 build: deps
-	@$(configure) >/dev/null
+	@$(configure) $(quietly)
 	@cmake --build $(BUILD_DIR) --target vortanex
 
 run: build
@@ -27,13 +31,13 @@ run: build
 
 test:
 	@bash tools/ensure-deps test
-	@$(configure) -DVORTANEX_TESTS=ON -DVORTANEX_BENCHMARKS=ON >/dev/null
+	@$(configure) -DVORTANEX_TESTS=ON -DVORTANEX_BENCHMARKS=ON $(quietly)
 	@cmake --build $(BUILD_DIR)
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j 2
 
 bench:
 	@bash tools/ensure-deps bench
-	@$(configure) -DVORTANEX_BENCHMARKS=ON >/dev/null
+	@$(configure) -DVORTANEX_BENCHMARKS=ON $(quietly)
 	@cmake --build $(BUILD_DIR) --target vortanex_bench
 	@./$(BUILD_DIR)/vortanex_bench
 
@@ -48,7 +52,7 @@ deb:
 windows:
 	@bash tools/ensure-deps windows
 	@cmake -S . -B $(WINDOWS_BUILD_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-toolchain.cmake \
-	  -DCMAKE_BUILD_TYPE=Release $(CMAKE_OPTIONS) >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release $(CMAKE_OPTIONS) $(quietly)
 	@cmake --build $(WINDOWS_BUILD_DIR) --target vortanex
 	@echo "$(WINDOWS_BUILD_DIR)/vortanex.exe"
 

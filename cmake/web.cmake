@@ -1,23 +1,16 @@
-# The browser's platform (src/platform/web/) and the program's entry for it, on the core's layer
+# The browser's port (src/platform/web/) and the program's entry for it, on the core's layer
 # libraries. Included by CMakeLists.txt when built with cmake/web-toolchain.cmake; tools/build-web
 # puts the module beside the page in build-web/.
 #
-# The browser's platform is a layer that may use console: it serves console's interfaces with
-# xterm.js and the print dialog, and shares the terminal output and code page 437 with the POSIX
-# terminal (src/platform/), which it reaches through the platform root.
-file(GLOB web_sources CONFIGURE_DEPENDS src/platform/web/*.cpp)
-file(MAKE_DIRECTORY ${LAYER_ROOTS}/platform)
-file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/src/platform ${LAYER_ROOTS}/platform/platform SYMBOLIC)
-add_library(vortanex_platform_web STATIC ${web_sources}
-  src/platform/terminal_output.cpp src/platform/cp437.cpp)
-target_include_directories(vortanex_platform_web PRIVATE ${LAYER_ROOTS}/platform ${LAYER_ROOTS}/console)
-target_link_libraries(vortanex_platform_web PUBLIC vortanex_console)
+# The browser's port is a peer of the others: it serves console's interfaces with xterm.js and
+# the print dialog, on the code every port shares (platform/shared/) and the terminal bytes it
+# shares with the POSIX terminal (platform/vt/); nothing else of the platform is within its reach.
+add_layer(platform_web platform/web SOURCES browser_console.cpp browser_printer.cpp
+  PUBLIC console platform_vt platform_web_pure PRIVATE platform_shared)
 
-add_executable(vortanex_web src/app/web_main.cpp)
+add_executable(vortanex_web src/main/web_main.cpp)
 set_target_properties(vortanex_web PROPERTIES OUTPUT_NAME vortanex)
-target_include_directories(vortanex_web PRIVATE
-  ${LAYER_ROOTS}/app ${LAYER_ROOTS}/console ${LAYER_ROOTS}/platform)
-target_link_libraries(vortanex_web PRIVATE vortanex_app vortanex_platform_web)
+target_link_libraries(vortanex_web PRIVATE vortanex_app vortanex_platform_web vortanex_warnings)
 # Asyncify lets every wait return to the browser's event loop and resume where it was. The page's
 # script opens the loader (vortanex.js), so that the program starts the moment it arrives; the
 # page fetches and compiles the module itself, from its first moment (Module.instantiateWasm).
@@ -34,6 +27,5 @@ target_link_options(vortanex_web PRIVATE --pre-js ${web_page_script}
 # The glyphs the screen can show, listed by the program's own code page table (run with node by
 # tools/build-web, which cuts the screen font down to them).
 add_executable(vortanex_font_glyphs tools/web-font-glyphs.cpp)
-target_include_directories(vortanex_font_glyphs PRIVATE ${LAYER_ROOTS}/platform)
-target_link_libraries(vortanex_font_glyphs PRIVATE vortanex_platform_web)
+target_link_libraries(vortanex_font_glyphs PRIVATE vortanex_platform_shared vortanex_warnings)
 target_link_options(vortanex_font_glyphs PRIVATE -sENVIRONMENT=node -sSINGLE_FILE)

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/cp437.hpp"
+#include "platform/shared/cp437.hpp"
 
 int main() {
   for (int code = 0; code < 256; ++code) {

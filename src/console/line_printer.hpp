@@ -7,6 +7,16 @@
 
 namespace vortanex {
 
+// The first parallel port's status byte: the lines the program tells apart, and the status of a
+// printer that is ready.
+namespace printer_status {
+constexpr std::uint8_t no_error = 0x08;   // the error line, active low
+constexpr std::uint8_t selected = 0x10;
+constexpr std::uint8_t paper_out = 0x20;
+// Every bit set but paper out: not busy, no acknowledge, selected, no error.
+constexpr std::uint8_t ready = 223;
+}  // namespace printer_status
+
 // What became of one byte handed to the printer.
 enum class PrinterWriteResult {
   taken,

@@ -8,9 +8,6 @@ namespace vortanex {
 
 namespace {
 
-// Every bit set but bit 5 (paper out): not busy, no acknowledge, selected, no error.
-constexpr std::uint8_t ready_status = 223;
-
 // How long the wait sleeps on the keyboard between two status reads: often enough that a
 // printer coming on line is noticed at once, seldom enough that waiting costs no processor time.
 constexpr std::chrono::milliseconds between_status_reads{200};
@@ -50,11 +47,11 @@ void show_please_wait(TextScreen& screen) {
 }  // namespace
 
 PrinterCheckOutcome check_printer(TextScreen& screen, Keyboard& keyboard, LinePrinter& printer) {
-  if (printer.read_status() != ready_status) {
+  if (printer.read_status() != printer_status::ready) {
     show_printer_warning(screen);
     while (true) {
       const Text last_key = keyboard.poll_key();
-      const bool ready = printer.read_status() == ready_status;
+      const bool ready = printer.read_status() == printer_status::ready;
       // The user's Q wins over a printer that came on line in the same pass.
       if (is_give_up_key(last_key)) return PrinterCheckOutcome::gave_up;
       if (ready) break;

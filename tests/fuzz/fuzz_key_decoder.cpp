@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "fuzz_input.hpp"
-#include "platform/key_decoder.hpp"
-#include "platform/terminfo.hpp"
+#include "platform/vt/key_decoder.hpp"
+#include "platform/posix/terminfo.hpp"
 
 namespace vortanex::fuzzing {
 namespace {

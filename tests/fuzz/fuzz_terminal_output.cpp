@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz_input.hpp"
-#include "platform/cp437.hpp"
-#include "platform/terminal_output.hpp"
+#include "platform/shared/cp437.hpp"
+#include "platform/vt/terminal_output.hpp"
 
 namespace vortanex::fuzzing {
 namespace {

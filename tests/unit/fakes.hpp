@@ -1,6 +1,7 @@
 #pragma once
 // Test stand-ins for the devices: a display that records what it was shown, scripted keys, a
-// plain console that records the fatal error report, and a scripted printer port.
+// plain console that records the fatal error report, a scripted printer port (printer_fakes.hpp),
+// and the rig of all three under the screen, the keyboard and the printer.
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -12,8 +13,11 @@
 #include "console/display.hpp"
 #include "console/fatal_error.hpp"
 #include "console/key_source.hpp"
+#include "console/keyboard.hpp"
 #include "console/line_printer.hpp"
 #include "console/text.hpp"
+#include "console/text_screen.hpp"
+#include "printer_fakes.hpp"
 
 namespace vortanex {
 inline void PrintTo(const ScreenPosition& position, std::ostream* out) {
@@ -131,6 +135,18 @@ class RecordingFatalConsole : public FatalErrorConsole {
   std::string output;
   std::string events;
   int plain_outputs = 0;
+};
+
+// The screen, the keys and the printer as the program's passes get them: the text screen on a
+// recording display, the keyboard on scripted keys, the line printer on a scripted port (ready
+// unless the test scripts its status).
+struct ConsoleRig {
+  RecordingDisplay display;
+  TextScreen screen{display};
+  ScriptedKeys keys;
+  Keyboard keyboard{screen, keys};
+  ScriptedPrinterPort port;
+  LinePrinter printer{port};
 };
 
 // Runs `body`, which must end the run; returns the exit status (or -1 if it returned).

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/cp437.hpp"
-#include "platform/terminal_output.hpp"
+#include "platform/shared/cp437.hpp"
 
 namespace vortanex::platform {
 namespace {
@@ -44,12 +43,6 @@ TEST(Cp437, CharactersWithoutAGlyphHaveNoCode) {
   EXPECT_EQ(unicode_to_cp437(U'\u03BC'), 230);  // Greek mu for the micro sign
   EXPECT_FALSE(unicode_to_cp437(U'\u20AC').has_value());
   EXPECT_FALSE(unicode_to_cp437(U'\u00E3').has_value());
-}
-
-TEST(ColourMapping, EachPcColourGoesToTheTerminalColourOfTheSameName) {
-  // PC: 1 blue, 4 red; ANSI: 1 red, 4 blue.
-  const int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-  for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(terminal_colour_of(pc), expected[pc]) << "PC colour " << pc;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_decoder.hpp"
+#include "platform/vt/key_decoder.hpp"
 
 namespace vortanex::platform {
 namespace {

@@ -11,9 +11,10 @@
 
 #include "console/line_printer.hpp"
 #include "fakes.hpp"
-#include "platform/ipp_port.hpp"
-#include "platform/lpt1_port.hpp"
-#include "platform/posix_calls.hpp"
+#include "platform/posix/device_calls.hpp"
+#include "platform/posix/ipp_port.hpp"
+#include "platform/posix/posix_calls.hpp"
+#include "platform/shared/lpt1_port.hpp"
 
 namespace vortanex::platform {
 namespace {

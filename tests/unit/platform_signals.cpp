@@ -10,7 +10,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/signals.hpp"
+#include "platform/posix/signals.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VORTANEX_UNDER_SANITIZER 1

@@ -16,10 +16,10 @@
 #include "console/text_screen.hpp"
 #include "design/antenna_design.hpp"
 #include "fakes.hpp"
-#include "platform/cp437.hpp"
-#include "platform/terminal.hpp"
-#include "platform/terminal_output.hpp"
-#include "platform/terminfo.hpp"
+#include "platform/shared/cp437.hpp"
+#include "platform/posix/terminal.hpp"
+#include "platform/vt/terminal_output.hpp"
+#include "platform/posix/terminfo.hpp"
 #include "report/screen_report.hpp"
 
 namespace vortanex::platform {

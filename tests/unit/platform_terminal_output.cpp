@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/terminal_output.hpp"
+#include "platform/vt/terminal_output.hpp"
 
 namespace vortanex::platform {
 namespace {
@@ -241,6 +241,12 @@ TEST(TerminalOutput, CodeZeroShowsAsABlankAndGlyphsGoAsUtf8) {
   grid[0][2] = Cell{255, 7};
   EXPECT_EQ(output.update(grid, {1, 1}, CursorMark::hidden),
             "<civis><sgr0><clear> <f7>\u263A\u00A0<0,0>");
+}
+
+TEST(ColourMapping, EachPcColourGoesToTheTerminalColourOfTheSameName) {
+  // PC: 1 blue, 4 red; ANSI: 1 red, 4 blue.
+  const int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(terminal_colour_of(pc), expected[pc]) << "PC colour " << pc;
 }
 
 }  // namespace

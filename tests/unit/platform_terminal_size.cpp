@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/terminal.hpp"
+#include "platform/posix/terminal.hpp"
 
 namespace vortanex::platform {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_output.hpp"
-#include "platform/terminfo.hpp"
+#include "platform/vt/terminal_output.hpp"
+#include "platform/posix/terminfo.hpp"
 
 namespace vortanex::platform {
 namespace {

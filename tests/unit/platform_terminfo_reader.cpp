@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "platform/terminfo.hpp"
+#include "platform/posix/terminfo.hpp"
 
 namespace vortanex::platform {
 namespace {

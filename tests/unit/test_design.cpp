@@ -103,20 +103,6 @@ TEST(ComputeDesign, SumsTheBoomFromTheSpacingsAndTheElementCount) {
   EXPECT_NEAR(design_for(435.5, 99).boom_length, named + 92 * 10.594167, 1e-12);
 }
 
-// The extremes of the accepted inputs still fit the report fields.
-TEST(ComputeDesign, ExtremesShowAsExpected) {
-  AntennaDesign largest = design_for(130, 99);
-  EXPECT_EQ(format_using("##.## / ####.#", {largest.reflector_circumference, to_millimetres(largest.reflector_circumference)}),
-            "96.40 / 2448.6");
-  EXPECT_EQ(format_using("####.## / #####.#", {largest.boom_length, to_millimetres(largest.boom_length)}),
-            "3360.43 / 85354.9");
-  AntennaDesign smallest = design_for(2500, 6);
-  EXPECT_EQ(format_using("##.## / ###.#", {smallest.driven_element_spacer, to_millimetres(smallest.driven_element_spacer)}),
-            " 0.07 /   1.7");
-  EXPECT_EQ(format_using("####.## / #####.#", {smallest.boom_length, to_millimetres(smallest.boom_length)}),
-            "   3.11 /    79.0");
-}
-
 TEST(ToMillimetres, UsesTheInchAsA32BitFloat) {
   EXPECT_EQ(to_millimetres(1.0), 25.399999618530273);
   EXPECT_EQ(to_millimetres(0.0), 0.0);

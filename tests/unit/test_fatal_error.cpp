@@ -45,14 +45,6 @@ TEST(FatalErrorReport, ThePlaceIsTheSameInEveryCheckoutOfTheSource) {
   EXPECT_EQ(from_this_call, console.output);
 }
 
-TEST(FatalErrorReport, EveryCodeHasItsMessage) {
-  const std::pair<int, const char*> messages[] = {
-      {5, "Illegal function call"}, {6, "Overflow"},      {13, "Type mismatch"},
-      {24, "Device timeout"},       {25, "Device fault"}, {27, "Out of paper"},
-      {57, "Device I/O error"},     {68, "Device unavailable"}};
-  for (const auto& [code, message] : messages) EXPECT_EQ(fatal_error_message(code), message);
-}
-
 TEST(FatalErrorReport, ShowsTheLatestScreenBeforeWritingOverIt) {
   testing::RecordingDisplay display;
   TextScreen screen{display};

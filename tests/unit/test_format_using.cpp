@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+#include "design/antenna_design.hpp"
 #include "report/format_using.hpp"
 
 namespace vortanex {
@@ -82,6 +83,20 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"no field at all", {1, 2}, "no field at all"},
         LineCase{"##", {}, ""},
         LineCase{"x #########################", {1}, "x %%%%%%%%%%%%%%%%%%%%%%%%%"}));
+
+// The extremes of the accepted inputs still fit the report fields.
+TEST(FormatUsing, TheExtremeDesignsFitTheReportFields) {
+  AntennaDesign largest = compute_design(DesignInputs{130, 99});
+  EXPECT_EQ(format_using("##.## / ####.#", {largest.reflector_circumference, to_millimetres(largest.reflector_circumference)}),
+            "96.40 / 2448.6");
+  EXPECT_EQ(format_using("####.## / #####.#", {largest.boom_length, to_millimetres(largest.boom_length)}),
+            "3360.43 / 85354.9");
+  AntennaDesign smallest = compute_design(DesignInputs{2500, 6});
+  EXPECT_EQ(format_using("##.## / ###.#", {smallest.driven_element_spacer, to_millimetres(smallest.driven_element_spacer)}),
+            " 0.07 /   1.7");
+  EXPECT_EQ(format_using("####.## / #####.#", {smallest.boom_length, to_millimetres(smallest.boom_length)}),
+            "   3.11 /    79.0");
+}
 
 }  // namespace
 }  // namespace vortanex

@@ -9,18 +9,9 @@
 namespace vortanex {
 namespace {
 
-using testing::RecordingDisplay;
 using testing::ScriptedKeys;
 
-class NullPort : public PrinterPort {
- public:
-  std::uint8_t read_status() override { return 255; }
-  bool open_channel() override { return false; }
-  PrinterWriteResult write_byte(std::uint8_t) override { return PrinterWriteResult::refused; }
-  void close_channel() override {}
-};
-
-class InputScreenTest : public ::testing::Test {
+class InputScreenTest : public ::testing::Test, protected testing::ConsoleRig {
  protected:
   void answer(const std::string& line) {
     for (char c : line) keys.press(ScriptedKeys::character(static_cast<std::uint8_t>(c)));
@@ -37,13 +28,6 @@ class InputScreenTest : public ::testing::Test {
     }
     return colour;
   }
-
-  RecordingDisplay display;
-  TextScreen screen{display};
-  ScriptedKeys keys;
-  Keyboard keyboard{screen, keys};
-  NullPort port;
-  LinePrinter printer{port};
 };
 
 TEST_F(InputScreenTest, TheTitleScreenHasItsRowsAndColours) {

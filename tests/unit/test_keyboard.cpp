@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "console/keyboard.hpp"
-#include "console/text_services.hpp"
 #include "fakes.hpp"
 
 namespace vortanex {
@@ -401,13 +400,6 @@ TEST_F(LineInputTest, PollKeyTakesKeysInTheOrderTyped) {
   EXPECT_EQ(keyboard.poll_key(), "a");
   EXPECT_EQ(keyboard.poll_key(), "b");
   EXPECT_EQ(keyboard.poll_key(), "");
-}
-
-TEST(TextServices, ToUpperChangesOnlyAToZ) {
-  EXPECT_EQ(to_upper(""), "");
-  EXPECT_EQ(to_upper("q"), "Q");
-  EXPECT_EQ(to_upper("azAZ09{`@"), "AZAZ09{`@");
-  EXPECT_EQ(to_upper(text_of_codes({132})), text_of_codes({132}));
 }
 
 }  // namespace

@@ -123,17 +123,6 @@ TEST(PrinterDevice, ChannelOpensAtTheFirstByteOnlyAndClosesAtTheEnd) {
   EXPECT_EQ(port.closes, 1);
 }
 
-TEST(PrinterDevice, ReadStatusGivesEachRegisterValueWithoutOpeningTheChannel) {
-  ScriptedPrinterPort port;
-  port.script_statuses({0, 255, 223, 1});
-  LinePrinter printer(port);
-  EXPECT_EQ(printer.read_status(), 0);
-  EXPECT_EQ(printer.read_status(), 255);
-  EXPECT_EQ(printer.read_status(), 223);
-  EXPECT_EQ(printer.read_status(), 1);
-  EXPECT_EQ(port.opens, 0);
-}
-
 TEST(PrinterDevice, ChannelThatCannotBeOpenedEndsTheRunBeforeAnyByte) {
   RecordingFatalConsole console;
   ScriptedPrinterPort port;

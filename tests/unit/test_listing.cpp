@@ -18,9 +18,7 @@
 namespace vortanex {
 namespace {
 
-using testing::RecordingDisplay;
 using testing::RecordingFatalConsole;
-using testing::ScriptedKeys;
 using testing::ScriptedPrinterPort;
 using testing::exit_status_of;
 
@@ -43,14 +41,7 @@ std::vector<std::string> printed_lines(const std::string& bytes) {
   return lines;
 }
 
-struct PrintingRig {
-  RecordingDisplay display;
-  TextScreen screen{display};
-  ScriptedKeys keys;
-  Keyboard keyboard{screen, keys};
-  ScriptedPrinterPort port;
-  LinePrinter printer{port};
-
+struct PrintingRig : testing::ConsoleRig {
   void print(double frequency_mhz, double element_count) {
     const DesignInputs inputs{frequency_mhz, element_count};
     ASSERT_EQ(check_printer(screen, keyboard, printer), PrinterCheckOutcome::go_ahead);

@@ -13,10 +13,8 @@
 namespace vortanex {
 namespace {
 
-using testing::RecordingDisplay;
 using testing::RecordingFatalConsole;
 using testing::ScriptedKeys;
-using testing::ScriptedPrinterPort;
 using testing::exit_status_of;
 
 const std::string set_up_line = text_of_codes({27, 67, 0, 11, 13, 10});
@@ -37,14 +35,7 @@ bool shows_please_wait(const Grid& grid) {
   return cells_text(grid, 13, 15, 52) == "P L E A S E   W A I T    W H I L E   P R I N T I N G";
 }
 
-struct CheckRig {
-  RecordingDisplay display;
-  TextScreen screen{display};
-  ScriptedKeys keys;
-  Keyboard keyboard{screen, keys};
-  ScriptedPrinterPort port;
-  LinePrinter printer{port};
-
+struct CheckRig : testing::ConsoleRig {
   PrinterCheckOutcome check() { return check_printer(screen, keyboard, printer); }
 };
 

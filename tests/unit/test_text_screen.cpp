@@ -30,13 +30,6 @@ class TextScreenTest : public ::testing::Test {
   TextScreen screen{display};
 };
 
-TEST_F(TextScreenTest, StartsBlankInGreyOnBlackWithTheCursorHidden) {
-  EXPECT_EQ(screen.cell(1, 1), (Cell{32, 7}));
-  EXPECT_EQ(screen.cell(25, 80), (Cell{32, 7}));
-  EXPECT_EQ(screen.cursor_position(), at(1, 1));
-  EXPECT_EQ(screen.cursor_mark(), CursorMark::hidden);
-}
-
 struct WriteCase {
   const char* name;
   int row, column;

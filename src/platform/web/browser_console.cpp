@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/cp437.hpp"
+#include "platform/shared/cp437.hpp"
 #include "platform/web/browser_keys.hpp"
 
 // The page's side (src/platform/web/page/vortanex-page.js) is Module.page.

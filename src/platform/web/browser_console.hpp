@@ -12,7 +12,7 @@
 #include "console/display.hpp"
 #include "console/fatal_error.hpp"
 #include "console/key_source.hpp"
-#include "platform/terminal_output.hpp"
+#include "platform/vt/terminal_output.hpp"
 
 namespace vortanex::platform::web {
 

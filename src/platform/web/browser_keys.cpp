@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/cp437.hpp"
-#include "platform/pc_keys.hpp"
+#include "platform/shared/cp437.hpp"
+#include "console/pc_keys.hpp"
 
 namespace vortanex::platform::web {
 namespace {

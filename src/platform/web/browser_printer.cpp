@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include "platform/cp437.hpp"
+#include "platform/shared/cp437.hpp"
 #include "platform/web/print_view.hpp"
 
 // The page's side (src/platform/web/page/vortanex-page.js): the job's name and its pages as UTF-8
@@ -12,14 +12,7 @@ EM_JS(void, page_print, (const char* name, int page_length_lines, const char* pa
 });
 
 namespace vortanex::platform::web {
-namespace {
-
-// Every bit set but bit 5 (paper out): not busy, no acknowledge, selected, no error.
-constexpr std::uint8_t ready_status = 223;
-
-}  // namespace
-
-std::uint8_t BrowserPrinterPort::read_status() { return ready_status; }
+std::uint8_t BrowserPrinterPort::read_status() { return printer_status::ready; }
 
 PrinterWriteResult BrowserPrinterPort::write_byte(std::uint8_t byte) {
   sent_.push_back(static_cast<char>(byte));

@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cp437.hpp"
-#include "platform/pc_keys.hpp"
-#include "platform/size_message.hpp"
+#include "platform/shared/cp437.hpp"
+#include "console/pc_keys.hpp"
+#include "platform/shared/size_message.hpp"
 #include "platform/windows/console_keys.hpp"
 #include "platform/windows/console_output.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "platform/cp437.hpp"
-#include "platform/pc_keys.hpp"
+#include "platform/shared/cp437.hpp"
+#include "console/pc_keys.hpp"
 
 namespace vortanex::platform {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/windows/console_output.hpp"
 
-#include "platform/cp437.hpp"
+#include "platform/shared/cp437.hpp"
 
 namespace vortanex::platform {
 

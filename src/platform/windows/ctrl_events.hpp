@@ -5,7 +5,7 @@
 // process) happens in end_if_termination_pending(), called from the program's own thread.
 #include <windows.h>
 
-#include "platform/exit_actions.hpp"
+#include "platform/shared/exit_actions.hpp"
 
 namespace vortanex::platform {
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/lpt1_port.hpp"
+#include "platform/shared/lpt1_port.hpp"
 #include "platform/windows/ctrl_events.hpp"
 #include "platform/windows/lpt1_errors.hpp"
 
@@ -23,7 +23,6 @@ namespace vortanex::platform {
 namespace {
 
 constexpr const wchar_t* first_parallel_printer = L"\\\\.\\LPT1";
-constexpr std::uint8_t ready_status = 223;
 constexpr std::uint8_t not_ready_status = 255;
 
 std::wstring wide_of(const std::string& text) {
@@ -162,7 +161,7 @@ class Lpt1Port final : public PrinterPort {
       CloseHandle(probe);
       if (!usable) return not_ready_status;
     }
-    return spooler_reports_ready(device_) ? ready_status : not_ready_status;
+    return spooler_reports_ready(device_) ? printer_status::ready : not_ready_status;
   }
 
   bool open_channel() override {

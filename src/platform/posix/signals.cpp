@@ -1,4 +1,4 @@
-#include "platform/signals.hpp"
+#include "platform/posix/signals.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/posix_calls.hpp"
+#include "platform/posix/posix_calls.hpp"
 
 namespace vortanex::platform {
 namespace {

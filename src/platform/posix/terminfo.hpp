@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_decoder.hpp"
-#include "platform/terminal_output.hpp"
+#include "platform/vt/key_decoder.hpp"
+#include "platform/vt/terminal_output.hpp"
 
 namespace vortanex::platform::terminfo {
 

@@ -1,4 +1,4 @@
-#include "platform/posix_calls.hpp"
+#include "platform/posix/posix_calls.hpp"
 
 #include <fcntl.h>
 #include <sys/select.h>

@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "platform/exit_actions.hpp"
+#include "platform/shared/exit_actions.hpp"
 
 namespace vortanex::platform {
 

@@ -1,10 +1,10 @@
-#include "platform/pause.hpp"
+#include "platform/posix/pause.hpp"
 
 #include <poll.h>
 
 #include <algorithm>
 
-#include "platform/signals.hpp"
+#include "platform/posix/signals.hpp"
 
 namespace vortanex::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/size_message.hpp"
+#include "platform/shared/size_message.hpp"
 
 #include "console/display.hpp"
 

@@ -12,9 +12,9 @@
 #include "console/display.hpp"
 #include "console/fatal_error.hpp"
 #include "console/key_source.hpp"
-#include "platform/key_decoder.hpp"
-#include "platform/signals.hpp"
-#include "platform/terminal_output.hpp"
+#include "platform/vt/key_decoder.hpp"
+#include "platform/posix/signals.hpp"
+#include "platform/vt/terminal_output.hpp"
 
 namespace vortanex::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/lpt1_port.hpp"
+#include "platform/shared/lpt1_port.hpp"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -11,10 +11,11 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/ipp_port.hpp"
-#include "platform/pause.hpp"
-#include "platform/posix_calls.hpp"
-#include "platform/signals.hpp"
+#include "platform/posix/device_calls.hpp"
+#include "platform/posix/ipp_port.hpp"
+#include "platform/posix/pause.hpp"
+#include "platform/posix/posix_calls.hpp"
+#include "platform/posix/signals.hpp"
 #if VORTANEX_LINUX_PARALLEL_PORT
 #include <linux/lp.h>
 #include <linux/major.h>
@@ -33,7 +34,7 @@ constexpr const char* first_parallel_port = "/dev/parport0";
 // What the status register of a port with nothing on it reads: every line floating high.
 constexpr std::uint8_t empty_bus_status = 255;
 // A redirected LPT1 has no status register of its own; it always counts as ready.
-constexpr std::uint8_t redirected_status = 223;
+constexpr std::uint8_t redirected_status = printer_status::ready;
 
 // A device that cannot say when it will take a byte (the lp driver has no poll) is asked again
 // after this pause.

@@ -1,4 +1,4 @@
-#include "platform/ipp_port.hpp"
+#include "platform/posix/ipp_port.hpp"
 
 #include <cups/cups.h>
 #include <dlfcn.h>
@@ -9,8 +9,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/pause.hpp"
-#include "platform/signals.hpp"
+#include "platform/posix/pause.hpp"
+#include "platform/posix/signals.hpp"
 
 namespace vortanex::platform {
 namespace {
@@ -61,12 +61,10 @@ VORTANEX_FROM_LIBCUPS(ippNewRequest)
 
 using Clock = std::chrono::steady_clock;
 
-// Every bit set but paper out: not busy, no acknowledge, selected, no error.
-constexpr std::uint8_t ready_status = 223;
 // Not selected, and the error line active.
-constexpr std::uint8_t off_line_status = ready_status & ~0x18;
+constexpr std::uint8_t off_line_status = printer_status::ready & ~(printer_status::selected | printer_status::no_error);
 // Paper out, and the error line active.
-constexpr std::uint8_t paper_out_status = (ready_status | 0x20) & ~0x08;
+constexpr std::uint8_t paper_out_status = (printer_status::ready | printer_status::paper_out) & ~printer_status::no_error;
 
 // A status reading asks the printer over the network: at most this often, so that waiting for
 // it costs nothing.
@@ -401,7 +399,7 @@ std::uint8_t status_of_printer(const PrinterState& printer) {
                       printer.reasons.end();
   const bool working = printer.state == IPP_PSTATE_IDLE || printer.state == IPP_PSTATE_PROCESSING;
   if (!working || paused || !printer.accepting_jobs) return off_line_status;
-  return ready_status;
+  return printer_status::ready;
 }
 
 std::unique_ptr<PrinterPort> make_ipp_port(const Lpt1Settings& settings) {

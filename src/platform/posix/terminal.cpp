@@ -1,4 +1,4 @@
-#include "platform/terminal.hpp"
+#include "platform/posix/terminal.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/controlling_terminal.hpp"
-#include "platform/cp437.hpp"
-#include "platform/posix_calls.hpp"
-#include "platform/size_message.hpp"
-#include "platform/terminfo.hpp"
+#include "platform/posix/controlling_terminal.hpp"
+#include "platform/shared/cp437.hpp"
+#include "platform/posix/posix_calls.hpp"
+#include "platform/shared/size_message.hpp"
+#include "platform/posix/terminfo.hpp"
 
 namespace vortanex::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/device_calls.hpp"
+#include "platform/posix/device_calls.hpp"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "platform/controlling_terminal.hpp"
-#include "platform/posix_calls.hpp"
+#include "platform/posix/controlling_terminal.hpp"
+#include "platform/posix/posix_calls.hpp"
 #if VORTANEX_LINUX_PARALLEL_PORT
 #include <linux/lp.h>
 #endif

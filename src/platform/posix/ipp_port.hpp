@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "console/line_printer.hpp"
-#include "platform/lpt1_port.hpp"
+#include "platform/shared/lpt1_port.hpp"
 
 namespace vortanex::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/controlling_terminal.hpp"
+#include "platform/posix/controlling_terminal.hpp"
 
 #include <unistd.h>
 

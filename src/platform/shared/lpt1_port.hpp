@@ -1,6 +1,7 @@
 #pragma once
-// LPT1 and the first parallel port's status register. Below, the POSIX port's (lpt1_port.cpp);
-// the Windows port's is described in windows/lpt1_port.cpp.
+// LPT1 and the first parallel port's status register: what each port's lpt1_port.cpp serves.
+// Below, the POSIX port's (posix/lpt1_port.cpp); the Windows port's is described in
+// windows/lpt1_port.cpp.
 //
 // Without settings LPT1 is the machine's first parallel port: the channel is /dev/lp0 and the
 // status register is read through ppdev on /dev/parport0 (255, an empty bus, where there is no
@@ -22,9 +23,6 @@
 #include <string>
 
 #include "console/line_printer.hpp"
-#ifndef _WIN32
-#include "platform/device_calls.hpp"
-#endif
 
 namespace vortanex::platform {
 
@@ -46,10 +44,5 @@ std::uint8_t read_status_file(const std::string& path);
 
 // LPT1 as the settings map it.
 std::unique_ptr<PrinterPort> make_lpt1_port(const Lpt1Settings& settings);
-
-#ifndef _WIN32
-// LPT1 on a local character device, driven through `calls`.
-std::unique_ptr<PrinterPort> make_device_port(const Lpt1Settings& settings, DeviceCalls& calls);
-#endif
 
 }  // namespace vortanex::platform

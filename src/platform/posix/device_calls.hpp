@@ -6,6 +6,11 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <memory>
+
+#include "console/line_printer.hpp"
+#include "platform/shared/lpt1_port.hpp"
+
 namespace vortanex::platform {
 
 class DeviceCalls {
@@ -28,5 +33,8 @@ class DeviceCalls {
 };
 
 DeviceCalls& system_device_calls();
+
+// LPT1 on a local character device, driven through `calls` (posix/lpt1_port.cpp).
+std::unique_ptr<PrinterPort> make_device_port(const Lpt1Settings& settings, DeviceCalls& calls);
 
 }  // namespace vortanex::platform

@@ -1,4 +1,4 @@
-#include "platform/terminfo.hpp"
+#include "platform/posix/terminfo.hpp"
 
 // The terminfo database read directly rather than through a library: the compiled description of
 // $TERM in the format of term(5) (16-bit or 32-bit numbers, with the extended capabilities that

@@ -1,4 +1,4 @@
-#include "platform/lpt1_problem.hpp"
+#include "platform/shared/lpt1_problem.hpp"
 
 namespace vortanex::platform {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/terminal_output.hpp"
+#include "platform/vt/terminal_output.hpp"
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/cp437.hpp"
+#include "platform/shared/cp437.hpp"
 
 namespace vortanex::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/key_decoder.hpp"
+#include "platform/vt/key_decoder.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/cp437.hpp"
-#include "platform/pc_keys.hpp"
+#include "platform/shared/cp437.hpp"
+#include "console/pc_keys.hpp"
 
 namespace vortanex::platform {
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/terminfo.hpp"
+#include "platform/posix/terminfo.hpp"
 
 namespace vortanex::platform::terminfo {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/exit_actions.hpp"
+#include "platform/shared/exit_actions.hpp"
 
 #include <algorithm>
 #include <utility>

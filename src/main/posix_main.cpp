@@ -1,0 +1,28 @@
+// The program's entry on POSIX systems: the terminal and LPT1 of this machine wired to the
+// program's spine.
+#include "main/terminal_entry.hpp"
+#include "platform/posix/terminal.hpp"
+
+namespace {
+
+// The POSIX port's printer paragraph, and where the manual is.
+constexpr const char* posix_printer_help = R"(The printer (LPT1) is /dev/lp0, its status read through /dev/parport0.
+These settings of the environment map it elsewhere:
+  VORTANEX_LPT1=DEVICE           print to a device such as /dev/usb/lp0; or to a
+                                 print queue: cups:QUEUE, cups: (the default
+                                 queue), ipp://HOST[:PORT]/PATH, ipps://...
+  VORTANEX_LPT1_STATUS=FILE      read the printer's status from the first byte
+                                 of FILE (223, octal 337, is ready)
+  VORTANEX_LPT1_FORMAT=text      send a print queue plain text, without the
+                                 printer set-up bytes
+  VORTANEX_LPT1_TIMEOUT=SECONDS  end with "Device timeout" when the printer
+                                 takes nothing for this long (default 30)
+
+The manual: man vortanex
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return vortanex::run_terminal_entry<vortanex::platform::Terminal>(argc, argv, posix_printer_help);
+}
