@@ -9,8 +9,12 @@
 //   characters pasted at its first question arrive.
 // - system calls per pass of the printer warning screen, counted with strace, when strace is
 //   there.
+// - system calls from execve() until the whole first screen is written, with strace, against
+//   the C++ baseline's.
+// - the start-up goals: the first Vortanex given at most 1.05 x the C++ baseline and at most 100
+//   system calls before its first screen; with --check the exit status is 1 when one is missed.
 //
-//   terminal_figures [--runs N] [--term TERM] --c BARE_C --cxx BARE_CXX LABEL=VORTANEX...
+//   terminal_figures [--runs N] [--term TERM] [--check] --c BARE_C --cxx BARE_CXX LABEL=VORTANEX...
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -272,10 +276,41 @@ std::optional<std::pair<double, double>> printer_pass_calls(const Program& progr
   return std::pair{*std::min_element(steady.begin(), steady.end()), *std::max_element(steady.begin(), steady.end())};
 }
 
+// The system calls from execve() until the program has written `wanted` bytes to the terminal
+// (its first screen), counted with strace. Empty when strace is not there.
+std::optional<int> calls_before_first_screen(const Program& program, const std::vector<std::string>& environment,
+                                             std::size_t wanted, const std::string& scratch) {
+  if (system("command -v strace >/dev/null 2>&1") != 0) return std::nullopt;
+  const std::string log = scratch + "/start-up.strace";
+  Program traced{program.label, "/usr/bin/strace", {"-qq", "-o", log, "--", program.path}};
+  for (const auto& argument : program.arguments) traced.arguments.push_back(argument);
+  if (access(traced.path.c_str(), X_OK) != 0) traced.path = "/bin/strace";
+  PtyChild child = spawn_on_pty(traced, environment, false);
+  std::string screen;
+  read_until(child.master, screen, wanted, std::chrono::milliseconds(5000));
+  usleep(100'000);
+  end_child(child);
+  std::ifstream lines(log);
+  int calls = 0;
+  std::size_t written = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("---", 0) == 0 || line.rfind("+++", 0) == 0) continue;
+    ++calls;
+    // write(FD, ..., COUNT) = WRITTEN, to the terminal (not standard error)
+    if (line.rfind("write(", 0) == 0 && line.rfind("write(2,", 0) != 0) {
+      const auto equals = line.rfind(" = ");
+      if (equals != std::string::npos) written += static_cast<std::size_t>(std::max(0L, std::atol(line.c_str() + equals + 3)));
+      if (written >= wanted) return calls;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int runs = 100;
+  bool check = false;
   std::string term = "xterm-256color";
   std::string bare_c, bare_cxx;
   std::vector<Program> vortanex;
@@ -289,6 +324,8 @@ int main(int argc, char** argv) {
       runs = std::stoi(value());
     } else if (argument == "--term") {
       term = value();
+    } else if (argument == "--check") {
+      check = true;
     } else if (argument == "--c") {
       bare_c = value();
     } else if (argument == "--cxx") {
@@ -296,7 +333,7 @@ int main(int argc, char** argv) {
     } else if (const auto equals = argument.find('='); equals != std::string::npos) {
       vortanex.push_back({argument.substr(0, equals), argument.substr(equals + 1), {}});
     } else {
-      die("usage: terminal_figures [--runs N] [--term TERM] --c BARE_C --cxx BARE_CXX LABEL=VORTANEX...");
+      die("usage: terminal_figures [--runs N] [--term TERM] [--check] --c BARE_C --cxx BARE_CXX LABEL=VORTANEX...");
     }
   }
   if (vortanex.empty() || bare_c.empty() || bare_cxx.empty()) die("name the baselines and at least one Vortanex");
@@ -361,7 +398,27 @@ int main(int argc, char** argv) {
       std::printf("  %-22s %8s\n", program.label.c_str(), "(no strace, or too few passes)");
     }
   }
+
+  std::printf("\nsystem calls from exec until the whole first screen is written (strace)\n");
+  std::optional<int> first_calls;
+  for (std::size_t index = 1; index < programs.size(); ++index) {
+    const auto calls = calls_before_first_screen(programs[index], environment, wanted[index], scratch);
+    if (index == 2) first_calls = calls;
+    if (calls) {
+      std::printf("  %-22s %8d\n", programs[index].label.c_str(), *calls);
+    } else {
+      std::printf("  %-22s %8s\n", programs[index].label.c_str(), "(no strace)");
+    }
+  }
+
+  const double ratio = median(times[2]) / cxx_median;
+  const bool fast_enough = ratio <= 1.05;
+  const bool few_calls = !first_calls || *first_calls <= 100;
+  std::printf("\nstart-up goals for %s: %.2f x the C++ writer (at most 1.05): %s; %s system calls before "
+              "the first screen (at most 100): %s\n",
+              programs[2].label.c_str(), ratio, fast_enough ? "met" : "NOT MET",
+              first_calls ? std::to_string(*first_calls).c_str() : "?", few_calls ? "met" : "NOT MET");
   std::string cleanup = std::string("rm -rf '") + scratch + "'";
   [[maybe_unused]] const int removed = system(cleanup.c_str());
-  return 0;
+  return check && !(fast_enough && few_calls) ? 1 : 0;
 }

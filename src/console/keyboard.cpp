@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/fatal_error.hpp"
+#include "console/pc_keys.hpp"
 
 namespace vortanex {
 
@@ -75,39 +76,33 @@ constexpr std::array<KeyRole, 32> control_roles = [] {
 
 // Keys without a character code, by PC scan code.
 constexpr std::array<KeyRole, 256> scan_roles = [] {
+  using namespace pc_keys;
   std::array<KeyRole, 256> roles{};
   roles.fill(KeyRole::ignored);
-  auto set_range = [&roles](int first, int last, KeyRole role) {
-    for (int scan = first; scan <= last; ++scan) roles[static_cast<std::size_t>(scan)] = role;
-  };
-  roles[0] = KeyRole::break_key;  // Ctrl-Break
-  roles[3] = KeyRole::refused;    // Ctrl-2
-  roles[15] = KeyRole::refused;   // Shift-Tab
-  set_range(16, 25, KeyRole::refused);  // Alt-Q to Alt-P
-  set_range(30, 38, KeyRole::refused);  // Alt-A to Alt-L
-  set_range(44, 50, KeyRole::refused);  // Alt-Z to Alt-M
-  set_range(59, 68, KeyRole::no_effect);  // F1 to F10
-  roles[71] = KeyRole::home;
-  roles[72] = KeyRole::refused;  // Up
-  roles[73] = KeyRole::refused;  // PgUp
-  roles[75] = KeyRole::left;
-  roles[77] = KeyRole::right;
-  roles[79] = KeyRole::end;
-  roles[80] = KeyRole::refused;  // Down
-  roles[81] = KeyRole::refused;  // PgDn
-  roles[82] = KeyRole::toggle_insert;  // Ins
-  roles[83] = KeyRole::delete_here;    // Del
-  set_range(84, 113, KeyRole::refused);  // Shift, Ctrl and Alt with F1 to F10
-  roles[114] = KeyRole::refused;  // Ctrl-PrtSc
-  roles[115] = KeyRole::word_left;     // Ctrl-Left
-  roles[116] = KeyRole::word_right;    // Ctrl-Right
-  roles[117] = KeyRole::clear_to_end;  // Ctrl-End
-  roles[118] = KeyRole::refused;       // Ctrl-PgDn
-  roles[119] = KeyRole::refused;       // Ctrl-Home
-  set_range(120, 131, KeyRole::refused);  // Alt with 1 to =
-  roles[132] = KeyRole::refused;          // Ctrl-PgUp
-  set_range(133, 134, KeyRole::no_effect);  // F11, F12
-  set_range(135, 140, KeyRole::refused);    // Shift, Ctrl and Alt with F11, F12
+  auto set = [&roles](int scan, KeyRole role) { roles[static_cast<std::size_t>(scan)] = role; };
+  set(ctrl_break, KeyRole::break_key);
+  for (int scan = 0; scan < 256; ++scan) {
+    if (is_letter_key(scan)) set(scan, KeyRole::refused);  // Alt with a letter
+  }
+  for (int scan = alt_top_row_first; scan <= alt_top_row_last; ++scan) set(scan, KeyRole::refused);
+  for (int number = 1; number <= 12; ++number) {
+    const ScanForms forms = function_key(number);
+    set(forms.plain, KeyRole::no_effect);
+    for (int modified : {forms.shift, forms.ctrl, forms.alt}) set(modified, KeyRole::refused);
+  }
+  for (int refused : {ctrl_2, shift_tab, up.plain, down.plain, page_up.plain, page_down.plain, ctrl_prtsc,
+                      page_down.ctrl, home.ctrl, page_up.ctrl}) {
+    set(refused, KeyRole::refused);
+  }
+  set(home.plain, KeyRole::home);
+  set(end.plain, KeyRole::end);
+  set(left.plain, KeyRole::left);
+  set(right.plain, KeyRole::right);
+  set(insert.plain, KeyRole::toggle_insert);
+  set(delete_key.plain, KeyRole::delete_here);
+  set(left.ctrl, KeyRole::word_left);
+  set(right.ctrl, KeyRole::word_right);
+  set(end.ctrl, KeyRole::clear_to_end);
   return roles;
 }();
 

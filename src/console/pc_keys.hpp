@@ -1,12 +1,14 @@
 #pragma once
-// The PC key pairs of the keys that make no character: the scan code that the PC keyboard
-// services give each of them plain and with Shift, Ctrl or Alt. Every port translates its own
-// key events into these.
+// The PC keyboard's vocabulary: the scan code that the PC keyboard services give each key that
+// makes no character, plain and with Shift, Ctrl or Alt, and the keys of the main block that make
+// one. Every port translates its own key events into these, and the line editor reads them.
+#include <array>
 #include <cstdint>
+#include <optional>
 
 #include "console/key_source.hpp"
 
-namespace vortanex::platform {
+namespace vortanex {
 
 // A key's PC scan codes: plain, with Shift, with Ctrl, with Alt.
 struct ScanForms {
@@ -40,15 +42,61 @@ constexpr ScanForms function_key(int number) {
   return {122 + number, 124 + number, 126 + number, 128 + number};  // F11, F12
 }
 
+constexpr int ctrl_break = 0;   // Ctrl-Break: the pair 0, 0
+constexpr int escape_key = 1;
+constexpr int ctrl_2 = 3;       // Ctrl-2, Ctrl-Space: the character 0
+constexpr int backspace_key = 14;
+constexpr int tab_key = 15;
 constexpr int shift_tab = 15;
+constexpr int enter_key = 28;
+constexpr int ctrl_prtsc = 114;
 constexpr int ctrl_tab = 148;
 constexpr int alt_tab = 165;
-constexpr int ctrl_2 = 3;       // Ctrl-2, Ctrl-Space: the character 0
-constexpr int ctrl_break = 0;   // Ctrl-Break: the pair 0, 0
-// Alt with 1 to 9, 0, - and = (the top row, left to right).
+// The keypad's keys beside the cursor block's, and the key left of Z on a 102-key keyboard.
+constexpr int keypad_multiply = 55;
+constexpr int keypad_minus = 74;
+constexpr int keypad_centre = 76;
+constexpr int keypad_plus = 78;
+constexpr int key_102nd = 86;
+
+// The keys of the main block that make a character (US layout): the scan code, the character
+// plain and with Shift. The terminal and the browser read characters through it alike.
+struct CharacterKey {
+  int scan;
+  char plain, shifted;
+};
+constexpr std::array<CharacterKey, 48> character_keys = {{
+    {2, '1', '!'},   {3, '2', '@'},   {4, '3', '#'},    {5, '4', '$'},   {6, '5', '%'},    {7, '6', '^'},
+    {8, '7', '&'},   {9, '8', '*'},   {10, '9', '('},   {11, '0', ')'},  {12, '-', '_'},   {13, '=', '+'},
+    {16, 'q', 'Q'},  {17, 'w', 'W'},  {18, 'e', 'E'},   {19, 'r', 'R'},  {20, 't', 'T'},   {21, 'y', 'Y'},
+    {22, 'u', 'U'},  {23, 'i', 'I'},  {24, 'o', 'O'},   {25, 'p', 'P'},  {26, '[', '{'},   {27, ']', '}'},
+    {30, 'a', 'A'},  {31, 's', 'S'},  {32, 'd', 'D'},   {33, 'f', 'F'},  {34, 'g', 'G'},   {35, 'h', 'H'},
+    {36, 'j', 'J'},  {37, 'k', 'K'},  {38, 'l', 'L'},   {39, ';', ':'},  {40, '\'', '"'},  {41, '`', '~'},
+    {43, '\\', '|'}, {44, 'z', 'Z'},  {45, 'x', 'X'},   {46, 'c', 'C'},  {47, 'v', 'V'},   {48, 'b', 'B'},
+    {49, 'n', 'N'},  {50, 'm', 'M'},  {51, ',', '<'},   {52, '.', '>'},  {53, '/', '?'},   {57, ' ', ' '},
+}};
+
+// The key that types the character, plain or with Shift.
+constexpr std::optional<CharacterKey> key_typing(char character) {
+  for (const CharacterKey& key : character_keys) {
+    if (key.plain == character || key.shifted == character) return key;
+  }
+  return std::nullopt;
+}
+constexpr int scan_typing(char character) { return key_typing(character)->scan; }
+
+// The letter keys' rows: Q to P, A to L, Z to M.
+constexpr bool is_letter_key(int scan) {
+  return (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) || (scan >= 44 && scan <= 50);
+}
+
+// The top row 1 to = (scan codes 2 to 13) has Alt forms of its own: Alt-1 is 120 ... Alt-= 131.
 constexpr int alt_top_row_first = 120;
+constexpr int alt_top_row_last = 131;
+constexpr bool is_top_row_key(int scan) { return scan >= 2 && scan <= 13; }
+constexpr int alt_of_top_row(int scan) { return alt_top_row_first + scan - 2; }
 }  // namespace pc_keys
 
 constexpr KeyPress scan_key(int scan) { return KeyPress{0, static_cast<std::uint8_t>(scan)}; }
 
-}  // namespace vortanex::platform
+}  // namespace vortanex

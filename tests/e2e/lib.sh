@@ -52,6 +52,11 @@
 #                                blank, a blank as "."; the same on any terminal that shows the
 #                                same colours, however it was sent them.
 #   expect_colour_map FIXTURE    Fails unless colour_map is the content of tests/data/FIXTURE.
+#   expect_screen_after_the_run FIXTURE
+#                                After the program has ended on a terminal of 25 rows: fails
+#                                unless the screen is the picture in tests/data/FIXTURE, scrolled
+#                                up one row when its last row holds anything, and the cursor at
+#                                column 1 of the row below its last row that holds anything.
 #   Every wait polls with a deadline (default 5 s, or $VX_TIMEOUT) and on failure prints what was
 #   expected and the screen as it was, then fails the test.
 #
@@ -284,6 +289,25 @@ vx_expect_fixture() {
 }
 expect_screen() { vx_expect_fixture "$1" "$(capture_screen)"; }
 expect_colour_map() { vx_expect_fixture "$1" "$(colour_map)"; }
+
+expect_screen_after_the_run() {
+  local file last expected row
+  file="$(dirname "${BASH_SOURCE[0]}")/../data/$1"
+  last=$(grep -n '[^ ]' "$file" | tail -1 | cut -d: -f1)
+  if [ "$last" -ge 25 ]; then
+    expected=$(tail -n +2 "$file")
+    row=25
+  else
+    expected=$(cat "$file")
+    row=$((last + 1))
+  fi
+  if [ "$(capture_screen)" != "$expected" ]; then
+    echo "--- expected ($1, as the run leaves it) ---" >&2
+    printf '%s\n' "$expected" >&2
+    fail "the screen after the run is not $1"
+  fi
+  assert_equal "$row 1" "$(cursor_position)" "the cursor after the run (below $1)"
+}
 
 colour_map() {
   capture_screen -e | perl -e '

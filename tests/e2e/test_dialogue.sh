@@ -39,7 +39,7 @@ send_text "  q  "; send_keys Enter
 assert_equal 0 "$(wait_for_exit)" "exit status of a quit"
 assert_equal "$freq_prompt   q" "$(screen_row 13)" "the answer stays on the screen"
 assert_equal "    Range 130 MHz - 2500 MHz or (Q) to Quit" "$(screen_row 11)" "the hint stays"
-assert_equal "14 1" "$(cursor_position)" "the cursor stays where the answer's line end left it"
+assert_equal "25 1" "$(cursor_position)" "the cursor below the last row of the screen"
 cursor_visible || fail "the cursor is hidden after the program ended"
 
 # --- a number beyond the double range ends the run with the Overflow report

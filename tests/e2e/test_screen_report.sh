@@ -108,7 +108,7 @@ largest() {
   expect_screen page2_130_99.txt
   send_text q
   assert_equal 0 "$(wait_for_exit)" "exit status of q on page 2"
-  expect_screen page2_130_99.txt
+  expect_screen_after_the_run page2_130_99.txt
   cursor_visible || fail "the cursor is hidden after the program ended"
 }
 
@@ -129,7 +129,7 @@ type_ahead() {
   wait_for_page 1 page1_2500_6.txt
   send_text Q
   assert_equal 0 "$(wait_for_exit)" "exit status of Q on page 1"
-  expect_screen page1_2500_6.txt
+  expect_screen_after_the_run page1_2500_6.txt
 }
 
 # The same pages through the escape sequences of other terminal types: erases and relative moves

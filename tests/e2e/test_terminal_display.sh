@@ -48,7 +48,7 @@ for term in tmux-256color screen; do
 
   quit_at_the_question "$term"
   cursor_visible || fail "$term: cursor left hidden"
-  assert_equal "11 1" "$(cursor_position)" "$term: cursor after the quit"
+  assert_equal "25 1" "$(cursor_position)" "$term: cursor after the quit"
   assert_equal "$top" "$(screen_row 1)" "$term: the last screen stays"
   end_session
 done

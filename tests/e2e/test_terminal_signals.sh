@@ -1,5 +1,5 @@
 # Every signal whose default action ends the process, sent from outside, restores the terminal
-# (modes, cursor shown and standing where the grid cursor is, the last screen visible), then ends
+# (modes, cursor shown at the start of the row below the last screen, which stays visible), then ends
 # the program by the signal's own action, so the shell sees the usual status. The faults among
 # them (SEGV, BUS, FPE, ILL, TRAP, SYS, ABRT) are restored from within their handler.
 . "$(dirname "$0")/lib.sh"
@@ -19,7 +19,7 @@ for signal in "${signals[@]}"; do
   assert_equal $((128 + number)) "$(wait_for_exit)" "SIG$signal: exit status"
   assert_modes_restored "SIG$signal: terminal modes"
   cursor_visible || fail "SIG$signal: cursor left hidden"
-  assert_equal "10 48" "$(cursor_position)" "SIG$signal: cursor position"
+  assert_equal "25 1" "$(cursor_position)" "SIG$signal: cursor position"
   assert_equal "$top" "$(screen_row 1)" "SIG$signal: the last screen stays"
   assert_equal "    Required frequency of operation in MHz ? 12" "$(screen_row 10)" "SIG$signal: row 10"
   end_session

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Keys cost no needless system calls: a paste of 10,000 characters at the frequency question is
-# taken in with at most 1,000 read() calls (about one per chunk the terminal delivers), and each
+# taken in with at most 1,000 read() calls (about one per chunk the terminal delivers) and written
+# with at most one write() per read plus one per screen update (the answer takes 255 characters,
+# 16 groups of typed-ahead keys; the bells of the groups that do not fit go with them), and each
 # pass of the printer warning screen makes at most 4 system calls: the status read (open, read,
 # close of the status file) and the wait.
 . "$(dirname "$0")/lib.sh"
 
 reads_so_far() { sed -n 's/^syscr: //p' "/proc/$1/io"; }
+writes_so_far() { sed -n 's/^syscw: //p' "/proc/$1/io"; }
 
 # Waits until the program has made no read() for half a second.
 wait_until_reads_settle() {
@@ -25,14 +28,17 @@ wait_for_text "Required frequency of operation in MHz ?"
 pid=$(program_pid)
 wait_until_reads_settle "$pid"
 before=$(reads_so_far "$pid")
+writes_before=$(writes_so_far "$pid")
 for _ in $(seq 1000); do printf '1234567890'; done >"$VX_DIR/paste"
 vx_tmux load-buffer -b paste "$VX_DIR/paste"
 vx_tmux paste-buffer -b paste -t "$VX_SESSION"
 wait_for_text "Required frequency of operation in MHz ? 1234567890"
 wait_until_reads_settle "$pid"
 reads=$(($(reads_so_far "$pid") - before))
-echo "read() calls for a paste of 10,000 characters: $reads"
+writes=$(($(writes_so_far "$pid") - writes_before))
+echo "read() and write() calls for a paste of 10,000 characters: $reads, $writes"
 [ "$reads" -le 1000 ] || fail "the paste took $reads reads"
+[ "$writes" -le $((reads + 16)) ] || fail "the paste took $writes writes for $reads reads"
 end_session
 
 printf '\0' >"$VX_DIR/lpt1.status"  # a printer that is not ready

@@ -4,7 +4,10 @@
 //   shorter than the Esc timeout);
 // - complete keys of the table and plain characters, sent together, give exactly those keys,
 //   none lost or doubled, wherever the stream is cut, where the stream cannot be read otherwise
-//   (no longer sequence of the table starts at a key's first byte).
+//   (no longer sequence of the table starts at a key's first byte);
+// - a sequence that never ends, or ends only past the length no terminal sends (CSI, OSC, DCS,
+//   APC, PM, SOS with a filler made of the input), followed by its end and complete keys: the
+//   keys after it come out exactly, whether it comes in one chunk or in the terminal's reads.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -177,6 +180,49 @@ std::vector<std::size_t> pieces_of(FuzzInput& input, std::size_t total) {
   return pieces;
 }
 
+// An overlong sequence: its opening, a filler repeated past the longest sequence, an end.
+struct Overlong {
+  std::string bytes;
+  bool ended = false;
+};
+
+Overlong overlong_sequence(FuzzInput& input) {
+  static const char* const openings[] = {"\x1b[", "\x1b[?", "\x1b]", "\x1b]0;", "\x1bP", "\x1b_", "\x1b^", "\x1bX"};
+  const std::string opening = openings[input.byte() % std::size(openings)];
+  const bool control_sequence = opening[1] == '[';
+  // Filler bytes that cannot end the sequence: parameters for CSI, anything but BEL and ESC else.
+  std::string filler;
+  for (std::size_t count = 1 + input.byte() % 8; filler.size() < count;) {
+    const std::uint8_t byte = input.byte();
+    if (control_sequence) {
+      filler += static_cast<char>(0x20 + byte % 0x20);
+    } else if (byte != 0x07 && byte != 0x1b) {
+      filler += static_cast<char>(byte);
+    }
+  }
+  Overlong sequence{opening};
+  const std::size_t length = platform::longest_escape_sequence - 64 + static_cast<std::size_t>(input.between(0, 12000));
+  while (sequence.bytes.size() < length) sequence.bytes += filler;
+  static const char* const string_ends[] = {"\x07", "\x1b\\"};
+  switch (input.byte() % 3) {
+    case 0: break;  // no end: the timeout ends it
+    case 1: sequence.bytes += control_sequence ? "~" : string_ends[input.byte() % 2]; sequence.ended = true; break;
+    default: sequence.bytes += control_sequence ? "A" : "\x1b\\"; sequence.ended = true; break;
+  }
+  return sequence;
+}
+
+// Pieces as the terminal reads them: up to 4 KiB each.
+std::vector<std::size_t> reads_of(FuzzInput& input, std::size_t total) {
+  std::vector<std::size_t> pieces;
+  for (std::size_t covered = 0; covered < total;) {
+    const std::size_t piece = std::min<std::size_t>(1 + static_cast<std::size_t>(input.between(0, 4095)), total - covered);
+    pieces.push_back(piece);
+    covered += piece;
+  }
+  return pieces;
+}
+
 }  // namespace
 }  // namespace vortanex::fuzzing
 
@@ -197,6 +243,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<vortanex::KeyPress> bytewise = decode(table, erase, raw, std::vector<std::size_t>(raw.size(), 1), pause);
   if (whole != bytewise) {
     fail(joined("\"", printable(raw), "\": in one chunk ", describe(whole), ", byte by byte ", describe(bytewise)));
+  }
+
+  // An overlong sequence, then printable characters: only the characters are keys (after a
+  // sequence left without an end the timeout passes first).
+  if (input.coin()) {
+    const Overlong sequence = overlong_sequence(input);
+    // A table whose key is the opening (ESC P is F1 on some terminals) reads it otherwise.
+    for (const auto& key : table.decoded) {
+      if (sequence.bytes.starts_with(key.bytes)) return 0;
+    }
+    std::string after;
+    for (std::size_t count = input.byte() % 16; after.size() < count;) after += static_cast<char>(0x20 + input.byte() % 95);
+    std::vector<vortanex::KeyPress> expected;
+    for (char c : after) expected.push_back({static_cast<std::uint8_t>(c), 0});
+    const std::string bytes = sequence.bytes + after;
+    const std::vector<std::size_t> reads = reads_of(input, sequence.bytes.size());
+    for (const auto& arrival : {std::vector<std::size_t>{sequence.bytes.size()}, reads}) {
+      std::vector<vortanex::KeyPress> keys = decode(table, erase, sequence.bytes, arrival, pause);
+      if (!keys.empty()) fail(joined("an overlong sequence gave keys ", describe(keys)));
+      // What follows it comes after a timeout when the sequence had no end.
+      KeyDecoder& decoder = decoder_for(table, erase);
+      const milliseconds gap = sequence.ended ? milliseconds(1) : vortanex::platform::escape_timeout;
+      KeyClock::time_point now = start;
+      std::size_t at = 0;
+      for (std::size_t piece : arrival) {
+        decoder.feed(std::string_view(bytes).substr(at, piece), now);
+        at += piece;
+        now += milliseconds(1);
+      }
+      decoder.feed(after, now + gap);
+      decoder.advance(now + gap + vortanex::platform::escape_timeout);
+      while (auto key = decoder.take_key()) keys.push_back(*key);
+      if (keys != expected) {
+        fail(joined("\"", printable(bytes.substr(0, 16)), "...", printable(bytes.substr(bytes.size() - after.size() - 4)),
+                    "\" (", std::to_string(bytes.size()), " bytes, ", std::to_string(arrival.size()), " pieces) gave ",
+                    describe(keys), ", the keys after it are ", describe(expected)));
+      }
+    }
+    return 0;
   }
 
   // Complete keys sent together, cut anywhere.

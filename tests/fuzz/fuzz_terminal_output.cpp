@@ -1,8 +1,10 @@
 // The terminal output for any series of screens, with the terminal now and then written over,
 // showing the size message, or given back and taken again: the bytes it sends, replayed on a
-// small terminal emulator (cursor motion, clear, colours and bold, auto margins with or without
-// the pending wrap of the last column, cursor visibility and shape), must show the grid, its
-// colours and its cursor after every update, and nothing outside the 80 x 25 corner.
+// small terminal emulator (cursor motion, relative moves, erases, clear, colours and bold, auto
+// margins with or without the pending wrap of the last column, cursor visibility and shape), must
+// show the grid, its colours and its cursor (where it is shown) after every update, and nothing
+// outside the 80 x 25 corner.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +30,9 @@ struct Settings {
   bool very_visible = true;
   bool margin_control = true;
   bool wraps_at_once = false;  // auto margins without the pending wrap (no xenl)
+  bool relative_moves = false;  // hpa, cuf, cub, cuf1, cub1, CR, LF
+  bool erase_to_line_end = false;
+  bool erase_characters = false;
 };
 
 std::string csi(const std::string& body) { return joined("\x1b[", body); }
@@ -57,6 +62,20 @@ TerminalCapabilities capabilities(const Settings& settings) {
   }
   caps.colour_count = settings.colour_count;
   caps.last_column_wraps_at_once = settings.wraps_at_once;
+  caps.last_column_waits_to_wrap = !settings.wraps_at_once;
+  if (settings.relative_moves) {
+    caps.move_to_column = [](int column) { return csi(joined(std::to_string(column + 1), "G")); };
+    caps.move_right = [](int count) { return csi(joined(std::to_string(count), "C")); };
+    caps.move_left = [](int count) { return csi(joined(std::to_string(count), "D")); };
+    caps.move_right_one = csi("C");
+    caps.move_left_one.assign(1, '\b');
+    caps.move_down_one.assign(1, '\n');
+    caps.carriage_return.assign(1, '\r');
+  }
+  if (settings.erase_to_line_end) caps.erase_to_line_end = csi("K");
+  if (settings.erase_characters) {
+    caps.erase_characters = [](int count) { return csi(joined(std::to_string(count), "X")); };
+  }
   return caps;
 }
 
@@ -79,6 +98,9 @@ class Emulator {
       if (byte == 0x1b) {
         at = control_sequence(bytes, at);
       } else if (byte == '\a') {
+        ++at;
+      } else if (settings_.relative_moves && (byte == '\r' || byte == '\n' || byte == '\b')) {
+        motion(static_cast<char>(byte));
         ++at;
       } else if (byte < 0x20 || byte == 0x7f) {
         fail(joined("a control code ", std::to_string(byte), " sent"));
@@ -119,6 +141,20 @@ class Emulator {
       const int column = numbers.size() > 1 && numbers[1] > 0 ? numbers[1] - 1 : 0;
       row_ = std::min(row, settings_.rows - 1);
       column_ = std::min(column, settings_.columns - 1);
+      pending_wrap_ = false;
+    } else if (settings_.relative_moves && (final == 'G' || final == 'C' || final == 'D') &&
+               body.find_first_not_of("0123456789") == std::string::npos) {
+      const int n = numbers.empty() || numbers[0] == 0 ? 1 : numbers[0];
+      const int column = final == 'G' ? n - 1 : final == 'C' ? column_ + n : column_ - n;
+      column_ = std::clamp(column, 0, settings_.columns - 1);
+      pending_wrap_ = false;
+    } else if ((final == 'K' && body.empty() && settings_.erase_to_line_end) ||
+               (final == 'X' && settings_.erase_characters && body.find_first_not_of("0123456789") == std::string::npos)) {
+      const int count = final == 'K' ? settings_.columns : numbers.empty() || numbers[0] == 0 ? 1 : numbers[0];
+      auto& line = cells_[static_cast<std::size_t>(row_)];
+      for (int column = column_; column < settings_.columns && column - column_ < count; ++column) {
+        line[static_cast<std::size_t>(column)] = EmulatedCell{};
+      }
       pending_wrap_ = false;
     } else if (final == 'J' && body == "2") {
       for (auto& line : cells_) line.assign(line.size(), EmulatedCell{});
@@ -161,6 +197,21 @@ class Emulator {
     for (std::size_t i = 1; i < length; ++i) value = (value << 6) | (static_cast<unsigned char>(bytes[at + i]) & 0x3Fu);
     put(value);
     return at + length;
+  }
+
+  // CR and BS end a pending wrap; LF goes down (scrolling at the bottom) and keeps the column.
+  void motion(char byte) {
+    if (byte == '\r') column_ = 0;
+    if (byte == '\b' && column_ > 0) --column_;
+    if (byte == '\n') {
+      if (row_ < settings_.rows - 1) {
+        ++row_;
+      } else {
+        cells_.erase(cells_.begin());
+        cells_.emplace_back(static_cast<std::size_t>(settings_.columns));
+      }
+    }
+    pending_wrap_ = false;
   }
 
   void next_line() {
@@ -229,7 +280,8 @@ void compare(const Emulator& terminal, const Settings& settings, const Grid& gri
     }
   }
   const int cursor_column = std::min(cursor.column, screen_columns) - 1;
-  if (terminal.row() != cursor.row - 1 || terminal.column() != cursor_column) {
+  // A hidden cursor may stand anywhere: it is moved only where the next output needs it.
+  if (mark != CursorMark::hidden && (terminal.row() != cursor.row - 1 || terminal.column() != cursor_column)) {
     fail(joined("cursor at ", where(terminal.row(), terminal.column()), " instead of ", where(cursor.row - 1, cursor_column)));
   }
   if (terminal.cursor_visible() != (mark != CursorMark::hidden)) fail("cursor visibility");
@@ -257,6 +309,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.very_visible = (flags & 2) != 0;
   settings.margin_control = (flags & 4) != 0;
   settings.wraps_at_once = (flags & 8) != 0;
+  settings.relative_moves = (flags & 16) != 0;
+  settings.erase_to_line_end = (flags & 32) != 0;
+  settings.erase_characters = (flags & 64) != 0;
 
   TerminalOutput output(capabilities(settings));
   output.set_terminal_size(settings.rows, settings.columns);

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -277,6 +282,84 @@ TEST(KeyDecoder, ClearDropsPendingInputAndKeys) {
   decoder.clear();
   decoder.advance(start + 1s);
   EXPECT_FALSE(decoder.has_key());
+}
+
+// What a flood costs the decoder, fed as the terminal reads it (4 KiB at a time) and its keys
+// taken as they come: processor time, and how far the peak resident size rose.
+struct FloodCost {
+  double cpu_seconds = 0;
+  long peak_rise_kib = 0;
+};
+
+long status_kib(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+  }
+  return -1;
+}
+
+double thread_cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+FloodCost cost_of_flood(const std::string& opening, char filler, std::size_t total) {
+  KeyDecoder decoder = decoder_with();
+  std::string chunk(4096, filler);
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+  const long resident_before = status_kib("VmRSS:");
+  const double cpu_before = thread_cpu_seconds();
+  KeyClock::time_point now = start;
+  decoder.feed(opening, now);
+  for (std::size_t sent = opening.size(); sent < total; sent += chunk.size()) {
+    now += 1ms;  // a terminal that sends without a pause
+    decoder.feed(chunk, now);
+    while (decoder.take_key()) {
+    }
+  }
+  return {thread_cpu_seconds() - cpu_before, status_kib("VmHWM:") - resident_before};
+}
+
+// A sequence no terminal sends (unterminated, endless) costs no more than as many plain
+// characters, and what it leaves pending stays small; after it the keys are read again.
+TEST(KeyDecoder, AnEndlessSequenceCostsTimeLinearInItsLengthAndLittleMemory) {
+  constexpr std::size_t flood = 8u << 20;
+  const FloodCost digits = cost_of_flood("", '1', flood);
+  const std::pair<const char*, std::string> unterminated[] = {
+      {"CSI", "\x1b["}, {"OSC", "\x1b]0;"}, {"DCS", "\x1bP"}, {"APC", "\x1b_"}};
+  std::cout << "8 MiB of digits: " << digits.cpu_seconds << " s, peak rise " << digits.peak_rise_kib << " KiB\n";
+  for (const auto& [name, opening] : unterminated) {
+    const FloodCost cost = cost_of_flood(opening, '1', flood);
+    std::cout << "8 MiB of unterminated " << name << ": " << cost.cpu_seconds << " s, peak rise "
+              << cost.peak_rise_kib << " KiB\n";
+    EXPECT_LE(cost.cpu_seconds, 2 * digits.cpu_seconds + 0.05) << name;
+    EXPECT_LT(cost.peak_rise_kib, 1024) << name;
+  }
+}
+
+TEST(KeyDecoder, AnOverlongSequenceIsDroppedWholeWithItsEnd) {
+  const std::string parameters(20000, '1');
+  EXPECT_EQ(keys_of("\x1b[" + parameters + "Az"), std::vector<KeyPress>{character('z')});
+  EXPECT_EQ(keys_of("\x1b]0;" + parameters + "\x1b\\z"), std::vector<KeyPress>{character('z')});
+  EXPECT_EQ(keys_of("\x1b]0;" + parameters + "\az"), std::vector<KeyPress>{character('z')});
+  // An ESC inside a string begins anew, also past the length.
+  EXPECT_EQ(keys_of("\x1bP" + parameters + "\x1b[A"), std::vector<KeyPress>{scan(72)});
+  // The same in the pieces a terminal reads, the string terminator split between two of them.
+  KeyDecoder decoder = decoder_with();
+  decoder.feed("\x1b]0;", start);
+  for (int piece = 0; piece < 5; ++piece) decoder.feed(std::string(4096, 'x'), start + 1ms);
+  decoder.feed("\x1b", start + 2ms);
+  decoder.feed("\\z", start + 3ms);
+  EXPECT_EQ(decoder.take_key(), character('z'));
+  EXPECT_FALSE(decoder.has_key());
+  // A sequence cut short by the timeout ends there: what comes later is typed.
+  decoder.feed("\x1b[" + parameters, start + 4ms);
+  decoder.feed("12", start + 1s);
+  EXPECT_EQ(decoder.take_key(), character('1'));
+  EXPECT_EQ(decoder.take_key(), character('2'));
 }
 
 TEST(TerminfoKeyCapabilities, CoverTheModifierForms) {

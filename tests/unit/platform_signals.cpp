@@ -83,6 +83,31 @@ TEST(SignalsDeathTest, ASignalIgnoredAtTheStartStaysIgnored) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// Between the two steps of the start-up a termination signal waits, neither lost nor ending the
+// process before the exit actions can run; the mask the program started with comes back after.
+TEST(SignalsDeathTest, ASignalBeforeTheHandlingIsCompleteWaitsForIt) {
+  EXPECT_EXIT(
+      {
+        sigset_t blocked_at_start;
+        sigemptyset(&blocked_at_start);
+        sigaddset(&blocked_at_start, SIGUSR2);
+        sigprocmask(SIG_BLOCK, &blocked_at_start, nullptr);
+        begin_signal_handling();
+        add_exit_action([] { say("terminal restored\n"); });
+        std::raise(SIGTERM);
+        say(termination_pending() ? "acted on early\n" : "held\n");
+        complete_signal_handling();
+        sigset_t mask;
+        sigprocmask(SIG_BLOCK, nullptr, &mask);
+        say(sigismember(&mask, SIGUSR2) == 1 && sigismember(&mask, SIGTERM) == 0 ? "mask as at the start\n"
+                                                                                  : "mask changed\n");
+        say(termination_pending() ? "pending\n" : "lost\n");
+        end_if_termination_pending();
+        _exit(3);
+      },
+      ::testing::KilledBySignal(SIGTERM), "^held\nmask as at the start\npending\nterminal restored\n$");
+}
+
 // A terminal (a pty) put in raw mode, whose cooked modes a fault must bring back.
 struct RawTerminal {
   int master = -1;

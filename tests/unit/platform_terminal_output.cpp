@@ -60,7 +60,7 @@ TEST(TerminalOutput, FirstUpdateClearsAndSendsOnlyWhatIsNotBlank) {
   put(grid, 2, 6, "Hi", 11);
   grid[0][0] = Cell{201, 10};
   EXPECT_EQ(output.update(grid, {3, 1}, CursorMark::hidden),
-            "<civis><sgr0><clear><f10>\xe2\x95\x94<1,5><f14>Hi<2,0>");
+            "<civis><sgr0><clear><f10>\xe2\x95\x94<1,5><f14>Hi");
 }
 
 TEST(TerminalOutput, SendsOnlyTheCellsThatChanged) {
@@ -74,7 +74,7 @@ TEST(TerminalOutput, SendsOnlyTheCellsThatChanged) {
   EXPECT_EQ(output.update(grid, {10, 47}, CursorMark::hidden), "<9,45>4");
 
   grid[9][4] = Cell{'r', 12};
-  EXPECT_EQ(output.update(grid, {10, 47}, CursorMark::hidden), "<9,4><f9>r<9,46>");
+  EXPECT_EQ(output.update(grid, {10, 47}, CursorMark::hidden), "<9,4><f9>r");
 
   // A blank looks the same whatever its colour: nothing to send.
   grid[0][79] = Cell{32, 12};
@@ -88,11 +88,11 @@ TEST(TerminalOutput, RewritesAShortGapRatherThanJumpingOverIt) {
   put(grid, 1, 10, "c", 7);  // eight blanks cost more than a jump
   put(grid, 1, 12, "d", 12);
   EXPECT_EQ(output.update(grid, {1, 1}, CursorMark::hidden),
-            "<civis><sgr0><clear><f7>a b<0,9>c <f9>d<0,0>");
+            "<civis><sgr0><clear><f7>a b<0,9>c <f9>d");
   // An unchanged cell of another colour than the pen's is jumped over.
   put(grid, 1, 11, "C", 10);
   put(grid, 1, 13, "E", 7);
-  EXPECT_EQ(output.update(grid, {1, 1}, CursorMark::hidden), "<0,10><f10>C<0,12><f7>E<0,0>");
+  EXPECT_EQ(output.update(grid, {1, 1}, CursorMark::hidden), "<0,10><f10>C<0,12><f7>E");
 }
 
 TEST(TerminalOutput, RedrawsEverythingAfterItForgetsWhatWasShown) {
@@ -119,7 +119,7 @@ TEST(TerminalOutput, EightColourTerminalsShowBrightColoursInBold) {
   put(grid, 1, 5, "Y", 14);
   put(grid, 1, 6, "y", 6);   // brown, the colour yellow is in bold
   EXPECT_EQ(output.update(grid, {1, 1}, CursorMark::hidden),
-            "<civis><sgr0><clear><bold><f1>R<f3>Y<sgr0><f1>r <bold><f3>Y<sgr0><f3>y<0,0>");
+            "<civis><sgr0><clear><bold><f1>R<f3>Y<sgr0><f1>r <bold><f3>Y<sgr0><f3>y");
 }
 
 // Capabilities of a terminal with relative moves and erases, as readable tokens.
@@ -173,18 +173,41 @@ TEST(TerminalOutput, ErasesRunsOfBlanksWhereThatIsShorter) {
   put(next, 1, 1, "one     three", 7);  // three blanks: shorter written than erased
   put(next, 2, 1, "a line", 7);
   put(next, 2, 27, "middle", 7);        // the run between is erased and the cursor stays
-  EXPECT_EQ(output.update(next, {1, 1}, CursorMark::hidden), "one    \n<x18>\n<r22><el><0,0>");
+  EXPECT_EQ(output.update(next, {1, 1}, CursorMark::hidden), "<0,4>   \n<x18>\n<r22><el>");
+}
+
+// Without ech, a run of blanks that ends short of the row's end: el, and what stands after the run
+// written again, where that is shorter than the blanks (the frame's right edge on a report page).
+TEST(TerminalOutput, ErasesToTheRowsEndAndWritesWhatFollowsAgainWhereThatIsShorter) {
+  TerminalCapabilities caps = moving_capabilities();
+  caps.erase_characters = nullptr;
+  TerminalOutput output(caps);
+  output.set_terminal_size(25, 80);
+  Grid grid = blank_grid();
+  for (int row : {3, 4}) {
+    put(grid, row, 1, "|", 7);
+    put(grid, row, 80, "|", 7);
+  }
+  put(grid, 3, 9, std::string(60, 'x'), 7);
+  put(grid, 4, 9, "xx", 7);
+  output.update(grid, {1, 1}, CursorMark::hidden);
+
+  Grid next = grid;
+  put(next, 3, 9, std::string(60, ' '), 7);  // sixty blanks, then the frame: erased and redrawn
+  put(next, 4, 9, "  ", 7);                  // two blanks: written
+  EXPECT_EQ(output.update(next, {1, 1}, CursorMark::hidden), "<2,8><el><r71>|<3,8>  ");
 }
 
 TEST(TerminalOutput, CursorMarksAndTheirHandBack) {
   TerminalOutput output(token_capabilities());
   const Grid grid = blank_grid();
   output.update(grid, {10, 46}, CursorMark::hidden);
-  EXPECT_EQ(output.update(grid, {10, 46}, CursorMark::underline), "<cnorm><ss3>");
+  EXPECT_EQ(output.update(grid, {10, 46}, CursorMark::underline), "<9,45><cnorm><ss3>");
   EXPECT_EQ(output.update(grid, {10, 47}, CursorMark::half_block), " <cnorm><ss1>");
   EXPECT_EQ(output.update(grid, {10, 47}, CursorMark::hidden), "<civis>");
-  // Column 81 (past the last column) shows the cursor in column 80.
-  EXPECT_EQ(output.update(grid, {24, 81}, CursorMark::hidden), "<23,79>");
+  // A hidden cursor is not moved; column 81 (past the last column) shows it in column 80.
+  EXPECT_EQ(output.update(grid, {24, 81}, CursorMark::hidden), "");
+  EXPECT_EQ(output.update(grid, {24, 81}, CursorMark::underline), "<23,79><cnorm><ss3>");
   EXPECT_EQ(output.hand_back(ScreenPosition{24, 81}), "<sgr0><23,79><se><cnorm>");
 }
 
@@ -230,7 +253,7 @@ TEST(TerminalOutput, MessageScreenIsFollowedByAFullRedraw) {
   put(grid, 3, 3, "Q", 7);
   output.update(grid, {1, 1}, CursorMark::hidden);
   EXPECT_EQ(output.message_screen("too small"), "<sgr0><clear>too small");
-  EXPECT_EQ(output.update(grid, {1, 1}, CursorMark::hidden), "<sgr0><clear><2,2><f7>Q<0,0>");
+  EXPECT_EQ(output.update(grid, {1, 1}, CursorMark::hidden), "<sgr0><clear><2,2><f7>Q");
 }
 
 TEST(TerminalOutput, CodeZeroShowsAsABlankAndGlyphsGoAsUtf8) {
@@ -240,7 +263,7 @@ TEST(TerminalOutput, CodeZeroShowsAsABlankAndGlyphsGoAsUtf8) {
   grid[0][1] = Cell{1, 7};
   grid[0][2] = Cell{255, 7};
   EXPECT_EQ(output.update(grid, {1, 1}, CursorMark::hidden),
-            "<civis><sgr0><clear> <f7>\u263A\u00A0<0,0>");
+            "<civis><sgr0><clear> <f7>\u263A\u00A0");
 }
 
 TEST(ColourMapping, EachPcColourGoesToTheTerminalColourOfTheSameName) {

@@ -17,8 +17,31 @@
 #if !defined(VORTANEX_GENERIC_POSIX) && !defined(__APPLE__)
 #define VORTANEX_HAVE_SIGTIMEDWAIT 1
 #endif
+// Linux with glibc, on the architectures whose kernel termios is glibc's without its tail.
+#if !defined(VORTANEX_GENERIC_POSIX) && defined(__linux__) && defined(__GLIBC__) &&                          \
+    (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || defined(__arm__) || defined(__riscv) || \
+     defined(__s390x__))
+#define VORTANEX_SET_MODES_BY_IOCTL 1
+#include <sys/ioctl.h>
+
+#include <cstddef>
+#endif
 
 namespace vortanex::platform {
+
+#if VORTANEX_SET_MODES_BY_IOCTL
+
+// glibc's tcsetattr() reads the modes before and after setting them, three calls where the kernel
+// needs one. Its termios begins with the kernel's (four flags, the line discipline, 19 control
+// characters), which is all TCSETS reads; modes that came from tcgetattr() are valid as they are.
+static_assert(offsetof(termios, c_cc) == 17 && NCCS >= 19);
+bool set_terminal_modes_now(int fd, const termios& modes) { return ::ioctl(fd, TCSETS, &modes) == 0; }
+
+#else
+
+bool set_terminal_modes_now(int fd, const termios& modes) { return ::tcsetattr(fd, TCSANOW, &modes) == 0; }
+
+#endif
 
 #if VORTANEX_POLL_WAITS_ON_TERMINALS
 

@@ -5,6 +5,7 @@
 // built and tested on Linux too.
 #include <poll.h>
 #include <signal.h>
+#include <termios.h>
 
 // The parallel-port drivers of Linux (ppdev for the status register, lp for the printer), where
 // they exist; elsewhere, and in the generic build, the status register reads 255.
@@ -29,6 +30,10 @@ int poll_terminal(pollfd* watched, nfds_t count, int timeout_ms);
 // A pipe with both ends non-blocking and closed on exec: pipe2() where the system has it, else
 // pipe() and fcntl(). False (errno set) when it cannot be made.
 bool open_nonblocking_pipe(int (&fds)[2]);
+
+// tcsetattr(fd, TCSANOW, &modes), in one system call where the C library would make three
+// (glibc on Linux), for modes that came from tcgetattr(). False, errno set, when it fails.
+bool set_terminal_modes_now(int fd, const termios& modes);
 
 // Takes a blocked signal out of the pending ones, without waiting when there is none:
 // sigtimedwait() where the system has it (not macOS), else sigpending() and sigwait().

@@ -23,7 +23,11 @@ volatile std::sig_atomic_t continue_noticed = 0;
 volatile std::sig_atomic_t resize_noticed = 0;
 int wakeup_read_fd = -1;
 int wakeup_write_fd = -1;
-bool handlers_installed = false;
+// Installing the handlers takes two steps, so that the start-up makes few system calls before
+// its first screen.
+enum class Handling { none, begun, complete };
+Handling handling = Handling::none;
+sigset_t mask_before_handling;  // the signal mask the program started with
 
 // Every signal whose default action ends the process and which ordinary code can act on. SIGPIPE
 // too: one sent from outside must not leave the terminal in raw mode.
@@ -39,7 +43,6 @@ constexpr int fixed_termination_signals[] = {
 };
 // After these the faulting code cannot go on: the terminal is restored in the handler.
 constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT};
-constexpr int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // The fault restore: two buffers, so that arming again never changes the bytes a handler may be
 // reading; the handler only ever runs between two statements of the single thread.
@@ -128,10 +131,10 @@ std::terminate_handler previous_terminate = nullptr;
   std::abort();
 }
 
+// Sets the handler with one call; a signal that was ignored when the program started (nohup) is
+// put back to ignored at once. Nothing is lost meanwhile: the deferred signals are blocked while
+// their handlers are set, and a fault is synchronous.
 void install_handler(int signal_number, void (*handler)(int), bool keep_if_ignored) {
-  struct sigaction previous {};
-  if (sigaction(signal_number, nullptr, &previous) != 0) return;
-  if (keep_if_ignored && previous.sa_handler == SIG_IGN) return;
   struct sigaction action {};
   action.sa_handler = handler;
   // No other signal interrupts a handler; the faults, being synchronous, are not blocked.
@@ -140,7 +143,9 @@ void install_handler(int signal_number, void (*handler)(int), bool keep_if_ignor
   // No SA_RESTART: a blocking write or wait must come back with EINTR so that a termination
   // request is acted on at once.
   action.sa_flags = 0;
-  sigaction(signal_number, &action, nullptr);
+  struct sigaction previous {};
+  if (sigaction(signal_number, &action, &previous) != 0) return;
+  if (keep_if_ignored && previous.sa_handler == SIG_IGN) sigaction(signal_number, &previous, nullptr);
 }
 
 void unblock(int signal_number) {
@@ -150,14 +155,45 @@ void unblock(int signal_number) {
   sigprocmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
+// The signals whose handlers wait until complete_signal_handling(): every termination signal,
+// SIGTSTP, SIGTTIN, the continue and the resize. Blocked until then, so one that arrives is acted on then.
+sigset_t deferred_signals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signal_number : fixed_termination_signals) sigaddset(&signals, signal_number);
+#ifdef SIGRTMIN
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) sigaddset(&signals, signal_number);
+#endif
+  sigaddset(&signals, SIGTSTP);
+  sigaddset(&signals, SIGTTIN);
+  sigaddset(&signals, SIGCONT);
+  sigaddset(&signals, SIGWINCH);
+  return signals;
+}
+
 }  // namespace
 
-bool install_signal_handling() {
-  if (handlers_installed) return true;
+bool begin_signal_handling() {
+  if (handling != Handling::none) return true;
   int fds[2];
   if (!open_nonblocking_pipe(fds)) return false;
   wakeup_read_fd = fds[0];
   wakeup_write_fd = fds[1];
+  const sigset_t deferred = deferred_signals();
+  sigprocmask(SIG_BLOCK, &deferred, &mask_before_handling);
+  for (int signal_number : fault_signals) install_handler(signal_number, on_fault_signal, true);
+  // At once: setting the terminal's modes in the background must stop the program (SIGTTOU),
+  // which a blocked SIGTTOU would let through. Nothing reads the terminal before the second
+  // step, so SIGTTIN can wait.
+  install_handler(SIGTTOU, on_stop_signal, true);
+  previous_terminate = std::set_terminate(on_terminate);
+  handling = Handling::begun;
+  return true;
+}
+
+void complete_signal_handling() {
+  if (handling != Handling::begun) return;
+  handling = Handling::complete;
   for (int signal_number : fixed_termination_signals) {
     install_handler(signal_number, on_termination_signal, true);
   }
@@ -166,12 +202,17 @@ bool install_signal_handling() {
     install_handler(signal_number, on_termination_signal, true);
   }
 #endif
-  for (int signal_number : fault_signals) install_handler(signal_number, on_fault_signal, true);
-  for (int signal_number : stop_signals) install_handler(signal_number, on_stop_signal, true);
+  install_handler(SIGTSTP, on_stop_signal, true);
+  install_handler(SIGTTIN, on_stop_signal, true);
   install_handler(SIGCONT, on_continue_signal, false);
   install_handler(SIGWINCH, on_resize_signal, false);
-  previous_terminate = std::set_terminate(on_terminate);
-  handlers_installed = true;
+  // What arrived meanwhile is handled here, as the mask the program started with comes back.
+  sigprocmask(SIG_SETMASK, &mask_before_handling, nullptr);
+}
+
+bool install_signal_handling() {
+  if (!begin_signal_handling()) return false;
+  complete_signal_handling();
   return true;
 }
 
@@ -224,7 +265,11 @@ bool take_resize_notice() {
   return true;
 }
 
-int signal_wakeup_fd() { return wakeup_read_fd; }
+int signal_wakeup_fd() {
+  // Whoever waits for signals needs them all handled.
+  complete_signal_handling();
+  return wakeup_read_fd;
+}
 
 void drain_signal_wakeups() {
   if (wakeup_read_fd < 0) return;

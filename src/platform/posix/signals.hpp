@@ -21,7 +21,19 @@ namespace vortanex::platform {
 // - job control: SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT; and SIGWINCH.
 // A signal that was ignored when the program started stays ignored (nohup).
 // Returns false (with nothing installed) when the self-pipe cannot be made.
+// It is begin_signal_handling() and complete_signal_handling() in one.
 bool install_signal_handling();
+
+// The first step, for a start-up that makes few system calls before its first screen: the
+// self-pipe, the faults' handlers and SIGTTOU's (setting the modes in the background must stop
+// the program), and every other signal above blocked, so that one arriving waits (it is not
+// lost, and it cannot end the process in raw mode).
+// False (with nothing installed) when the self-pipe cannot be made.
+bool begin_signal_handling();
+// The second step: the remaining handlers, then the signal mask as the program started with it
+// (what arrived meanwhile is acted on from here). Safe to call again; signal_wakeup_fd() calls
+// it, since whoever waits for a signal needs them all handled.
+void complete_signal_handling();
 
 // A termination signal has arrived and not yet been acted on.
 bool termination_pending();

@@ -47,16 +47,38 @@ termios raw_modes_of(termios modes) {
 // A closed standard descriptor would be taken by the next open (the terminal, a printer) and
 // the report written there: a read-only placeholder keeps it failing as a closed one does.
 void occupy_closed_standard_descriptors() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+  // One poll() tells all three apart: a closed one is POLLNVAL.
+  pollfd standard[3] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+  if (::poll(standard, 3, 0) <= 0) return;
+  for (const pollfd& descriptor : standard) {
+    if ((descriptor.revents & POLLNVAL) != 0) {
       const int placeholder = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-      if (placeholder >= 0 && placeholder != fd) ::close(placeholder);
+      if (placeholder >= 0 && placeholder != descriptor.fd) ::close(placeholder);
     }
   }
 }
 
+// The keys that end the run while the size message shows: Q, q and Ctrl-C.
+bool is_quit_key(const KeyPress& key) { return key.character == 'Q' || key.character == 'q' || key.character == 3; }
+
+// A cell that shows something: every code but the blank glyphs.
+bool holds_anything(const Cell& cell) { return cell.code != ' ' && cell.code != 0 && cell.code != 255; }
+
+// Whether the terminal reads ECMA-48 control sequences (it places the cursor with one): there
+// a control it does not know, such as xterm's window operations, is read whole and ignored.
+bool speaks_control_sequences(const TerminalCapabilities& capabilities) {
+  if (!capabilities.move_cursor) return false;
+  const std::string home = capabilities.move_cursor(0, 0);
+  return home.starts_with("\x1b[") || home.starts_with("\x9b");
+}
+
+// xterm's window operation 8: resize the text area to `size`.
+std::string window_size_request(WindowSize size) {
+  return "\x1b[8;" + std::to_string(size.rows) + ";" + std::to_string(size.columns) + "t";
+}
+
 bool set_modes(int fd, const termios& modes) {
-  while (tcsetattr(fd, TCSANOW, &modes) != 0) {
+  while (!set_terminal_modes_now(fd, modes)) {
     if (errno != EINTR) return false;
     // A program in the background that sets the modes is sent SIGTTOU: it stops as the shell
     // expects, and tries again once it is continued (in the foreground, by fg).
@@ -116,33 +138,34 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
     ::close(fd);
     return nullptr;
   }
-  if (!install_signal_handling()) {
+  // The other handlers follow once the first screen is out; their signals wait till then.
+  if (!begin_signal_handling()) {
     error_message = std::string("cannot watch for signals: ") + std::strerror(errno);
     ::close(fd);
     return nullptr;
   }
+  const bool asks_window_size = speaks_control_sequences(caps);
   std::unique_ptr<Terminal> terminal(new Terminal(fd, saved, std::move(caps)));
   if (!set_modes(fd, raw_modes_of(saved))) {
     error_message = std::string("cannot set the terminal's modes: ") + std::strerror(errno);
-    terminal->restored_ = true;  // nothing was changed
+    terminal->hold_ = Hold::restored;  // nothing was changed
     return nullptr;
   }
-  terminal->taken_ = true;
+  terminal->hold_ = Hold::taken;
   terminal->prepare_fault_restore();
   Terminal* self = terminal.get();
   terminal->exit_action_ = add_exit_action([self] { self->restore(); });
   terminal->check_size();  // in raw mode: a terminal without a window size is asked for it
+  if (asks_window_size) terminal->ask_window_to_grow();
   return terminal;
 }
 
 Terminal::Terminal(int fd, const termios& saved_modes, TerminalCapabilities capabilities)
     : fd_(fd),
       saved_modes_(saved_modes),
+      move_cursor_(capabilities.move_cursor),
       output_(std::move(capabilities)),
-      keys_({}, erase_character_of(saved_modes)) {
-  standard_output_is_terminal_ = is_controlling_terminal(STDOUT_FILENO);
-  report_on_terminal_ = standard_output_is_terminal_;
-}
+      keys_({}, erase_character_of(saved_modes)) {}
 
 Terminal::~Terminal() {
   restore();
@@ -150,22 +173,47 @@ Terminal::~Terminal() {
 }
 
 void Terminal::restore() {
-  if (restored_) return;
-  restored_ = true;
+  if (hold_ == Hold::restored) return;
+  const Hold hold = std::exchange(hold_, Hold::restored);
   remove_exit_action(exit_action_);
-  if (taken_ && owns_terminal()) hand_back();
+  if (hold == Hold::taken && owns_terminal()) {
+    // A resize not yet acted on counts: the window may have been sized by hand since.
+    winsize now{};
+    const bool asked = window_request_ && window_request_->granted && ioctl(fd_, TIOCGWINSZ, &now) == 0;
+    hand_back(asked ? window_size_given_back({now.ws_row, now.ws_col}) : std::string());
+  }
 }
 
-void Terminal::hand_back() {
+void Terminal::hand_back(std::string_view last_bytes) {
   disarm_fault_restore();
   fault_restore_bytes_.reset();
-  taken_ = false;
-  std::optional<ScreenPosition> cursor;
-  // After the fatal error report the terminal cursor stands after its text, where it belongs.
-  if (last_grid_ && !too_small_ && !plain_output_started_) cursor = last_cursor_;
-  write_to_terminal_briefly(output_.hand_back(cursor));
+  const CursorPlace place = cursor_place_at_hand_back();
+  std::string bytes = std::exchange(pending_bells_, {});
+  bytes += output_.hand_back(place.cursor);
+  if (place.line_feed) bytes.push_back('\n');
+  bytes += last_bytes;
+  write_to_terminal_briefly(bytes);
   // At once: output that is stopped must not hold the modes back.
   set_modes(fd_, saved_modes_);
+}
+
+Terminal::CursorPlace Terminal::cursor_place_at_hand_back() const {
+  // After the fatal error report the terminal cursor stands after its text, where it belongs.
+  if (report_.start()) return {};
+  int last_row = 0;  // the last row that holds anything
+  if (too_small()) {
+    if (size_message_shown_) last_row = 1;
+  } else if (last_grid_) {
+    for (int row = screen_rows; row >= 1 && last_row == 0; --row) {
+      const auto& cells = (*last_grid_)[static_cast<std::size_t>(row - 1)];
+      if (std::any_of(cells.begin(), cells.end(), holds_anything)) last_row = row;
+    }
+  } else {
+    return {};  // nothing of ours is on the screen
+  }
+  // A line feed from that row: the row below, scrolling the screen where that row is the
+  // terminal's last (raw mode sends it as it is, so the column stays the first).
+  return {ScreenPosition{std::max(last_row, 1), 1}, last_row > 0};
 }
 
 bool Terminal::owns_terminal() const {
@@ -175,13 +223,25 @@ bool Terminal::owns_terminal() const {
 
 void Terminal::prepare_fault_restore() {
   std::string bytes = output_.hand_back_sequence();
+  // The cursor goes where giving the terminal back would put it.
+  const CursorPlace place = cursor_place_at_hand_back();
+  if (place.cursor) bytes += move_cursor_(place.cursor->row - 1, place.cursor->column - 1);
+  if (place.line_feed) bytes.push_back('\n');
+  bytes += window_size_given_back(size_);
   // Armed with these bytes already. A terminal with nothing to send back still needs its modes.
   if (fault_restore_bytes_ == bytes) return;
   arm_fault_restore(fd_, saved_modes_, bytes);
   fault_restore_bytes_ = std::move(bytes);
 }
 
-void Terminal::write_to_terminal(std::string_view bytes) {
+void Terminal::write_to_terminal(std::string_view new_bytes) {
+  std::string with_bells;
+  std::string_view bytes = new_bytes;
+  if (!pending_bells_.empty()) {
+    with_bells = std::exchange(pending_bells_, {});
+    with_bells += new_bytes;
+    bytes = with_bells;
+  }
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
     if (written > 0) {
@@ -234,24 +294,45 @@ void Terminal::check_size() {
   winsize size{};
   bool measured = true;  // the terminal's own word rather than a guess
   if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    rows_ = size.ws_row;
-    columns_ = size.ws_col;
+    size_ = {size.ws_row, size.ws_col};
+    if (window_request_ && !window_request_->granted && size_ != window_request_->before) {
+      window_request_->granted = size_;
+    }
   } else {
     if (!size_without_window_size_) {
       const std::optional<CursorReport> far_corner = ask_cursor_at_far_corner();
-      far_corner_answered_ = far_corner && far_corner->row > 0 && far_corner->column > 0;
-      size_without_window_size_ =
-          size_without_window_size(far_corner, std::getenv("LINES"), std::getenv("COLUMNS"));
+      size_without_window_size_ = {size_without_window_size(far_corner, std::getenv("LINES"), std::getenv("COLUMNS")),
+                                   far_corner && far_corner->row > 0 && far_corner->column > 0};
     }
-    rows_ = size_without_window_size_->rows;
-    columns_ = size_without_window_size_->columns;
-    measured = far_corner_answered_;
+    size_ = size_without_window_size_->size;
+    measured = size_without_window_size_->measured;
   }
-  too_small_ = rows_ < screen_rows || columns_ < screen_columns;
-  output_.set_terminal_size(rows_, columns_, measured);
+  output_.set_terminal_size(size_.rows, size_.columns, measured);
+}
+
+void Terminal::ask_window_to_grow() {
+  // Once, at the start, and only for a window that says its size: a window made small later
+  // was made so on purpose. The answer, if any, is a SIGWINCH.
+  if (!too_small() || size_without_window_size_) return;
+  window_request_ = WindowRequest{size_, std::nullopt};
+  write_to_terminal(window_size_request({std::max(size_.rows, screen_rows), std::max(size_.columns, screen_columns)}));
+}
+
+std::string Terminal::window_size_given_back(WindowSize now) const {
+  // Only the size the request gave: one the user has chosen since stays.
+  if (!window_request_ || !window_request_->granted || now != *window_request_->granted) return {};
+  return window_size_request(window_request_->before);
+}
+
+void Terminal::hold_keys_while_too_small() {
+  while (std::optional<KeyPress> key = keys_.take_key()) {
+    if (is_quit_key(*key)) throw RunEnded{0};
+    held_keys_.push_back(*key);
+  }
 }
 
 std::optional<CursorReport> Terminal::ask_cursor_at_far_corner() {
+  complete_signal_handling();  // it reads and waits: a read in the background must stop us (SIGTTIN)
   const std::string ask = terminfo::string_capability("u7");
   const std::string far_corner = terminfo::with_parameters("cup", 998, 998);
   if (ask.empty() || far_corner.empty()) return std::nullopt;
@@ -273,15 +354,15 @@ std::optional<CursorReport> Terminal::ask_cursor_at_far_corner() {
 }
 
 void Terminal::draw_current() {
-  if (plain_output_started_) return;  // the fatal error report owns the terminal from there
+  if (report_.start()) return;  // the fatal error report owns the terminal from there
   draw_screen();
 }
 
 void Terminal::draw_screen() {
-  if (!taken_) return;  // given back while the process is stopped
-  if (too_small_) {
+  if (hold_ != Hold::taken) return;  // given back while the process is stopped
+  if (too_small()) {
     if (!size_message_shown_) {
-      write_to_terminal(output_.message_screen(size_message(rows_, columns_)));
+      write_to_terminal(output_.message_screen(size_message(size_.rows, size_.columns)));
       size_message_shown_ = true;
     }
   } else if (last_grid_) {
@@ -294,12 +375,12 @@ void Terminal::redraw_everything() {
   check_size();
   output_.forget_shown();
   size_message_shown_ = false;
-  if (!plain_output_started_) {
+  if (!report_.start()) {
     draw_current();
     return;
   }
   draw_screen();
-  write_to_terminal(output_.plain_output_at(plain_output_start_) + report_on_screen_);
+  write_to_terminal(output_.plain_output_at(*report_.start()) + report_.on_screen());
 }
 
 void Terminal::service() {
@@ -314,12 +395,13 @@ void Terminal::act_on_signals() {
   // A continue without a stop of ours (after SIGSTOP): another program may have used the
   // terminal meanwhile.
   if (take_continue_notice()) take_again();
-  if (take_resize_notice() && taken_) redraw_everything();
+  if (take_resize_notice() && hold_ == Hold::taken) redraw_everything();
 }
 
 void Terminal::suspend(int stop_signal) {
   // In the background nothing of ours is on the terminal to give back.
-  if (taken_ && owns_terminal()) hand_back();
+  if (hold_ == Hold::taken && owns_terminal()) hand_back();
+  if (hold_ == Hold::taken) hold_ = Hold::stopped;
   stop_by_default_action(stop_signal);
   take_continue_notice();
   end_if_termination_pending();
@@ -327,18 +409,25 @@ void Terminal::suspend(int stop_signal) {
 }
 
 void Terminal::take_again() {
-  if (restored_) return;
+  if (hold_ == Hold::restored) return;
   // Continued in the background: stop as a background program that writes is stopped, until
   // the shell brings us to the foreground.
   if (!owns_terminal()) stop_by_default_action(SIGTTOU);
   if (!owns_terminal()) {
-    taken_ = false;
+    hold_ = Hold::stopped;
     return;
   }
-  set_modes(fd_, raw_modes_of(saved_modes_));
-  taken_ = true;
-  input_signalled_ = false;  // what poll() said before the stop: the shell may have read it since
-  input_may_be_waiting_ = false;
+  if (!set_modes(fd_, raw_modes_of(saved_modes_))) {
+    // Without raw mode no key would arrive as typed nor the screen be drawn as meant: the run
+    // ends as on a hang-up, with the reason for the user, whose shell has the terminal back.
+    const std::string reason =
+        std::string("vortanex: the terminal cannot be taken again: ") + std::strerror(errno) + "\n";
+    [[maybe_unused]] const ssize_t written =
+        write_without_broken_pipe_signal(STDERR_FILENO, reason.data(), reason.size());
+    end_as_hung_up();
+  }
+  hold_ = Hold::taken;
+  pending_input_ = PendingInput::none;  // what poll() said before the stop: the shell may have read it since
   redraw_everything();
   prepare_fault_restore();
 }
@@ -350,13 +439,13 @@ void Terminal::load_key_table() {
 }
 
 void Terminal::read_input() {
-  if (!input_may_be_waiting_) return;
+  if (pending_input_ == PendingInput::none) return;
   load_key_table();
   // poll() said there was input: a read that then finds none means the terminal has hung up.
-  const bool input_signalled = std::exchange(input_signalled_, false);
+  const bool input_signalled = std::exchange(pending_input_, PendingInput::none) == PendingInput::seen;
   char buffer[4096];
   bool got_input = false;
-  while (taken_) {
+  while (hold_ == Hold::taken) {
     const ssize_t count = ::read(fd_, buffer, sizeof buffer);
     if (count > 0) {
       keys_.feed(std::string_view(buffer, static_cast<std::size_t>(count)), KeyClock::now());
@@ -370,10 +459,10 @@ void Terminal::read_input() {
     // EINTR included: the next wait acts on the signal and tells afresh whether input waits.
     break;
   }
-  input_may_be_waiting_ = false;
 }
 
 void Terminal::wait_for_activity(std::optional<KeyClock::time_point> deadline) {
+  if (!pending_bells_.empty()) write_to_terminal({});
   const auto now = KeyClock::now();
   int timeout = -1;
   if (deadline) timeout = milliseconds_until(*deadline, now);
@@ -382,15 +471,18 @@ void Terminal::wait_for_activity(std::optional<KeyClock::time_point> deadline) {
     timeout = timeout < 0 ? until_settled : std::min(timeout, until_settled);
   }
   // Given back while stopped, the terminal is not ours to read: only a signal can wake us.
-  pollfd watched[2] = {{taken_ ? fd_ : -1, POLLIN, 0}, {signal_wakeup_fd(), POLLIN, 0}};
+  pollfd watched[2] = {{hold_ == Hold::taken ? fd_ : -1, POLLIN, 0}, {signal_wakeup_fd(), POLLIN, 0}};
   const int ready = poll_terminal(watched, 2, timeout);
   if (ready < 0) return;  // EINTR: service() acts on the signal
   if (watched[1].revents != 0) drain_signal_wakeups();
   // Hung up, with or without POLLIN alongside.
   if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) end_as_hung_up();
-  input_signalled_ = (watched[0].revents & POLLIN) != 0;
   // What the wait saw waiting is read next; what arrives later, the next wait sees.
-  if (input_signalled_) input_may_be_waiting_ = true;
+  if ((watched[0].revents & POLLIN) != 0) {
+    pending_input_ = PendingInput::seen;
+  } else if (pending_input_ == PendingInput::seen) {
+    pending_input_ = PendingInput::maybe;
+  }
   waited_since_key_asked_ = true;
 }
 
@@ -399,20 +491,32 @@ void Terminal::show(const Grid& grid, ScreenPosition cursor, CursorMark mark) {
   last_cursor_ = cursor;
   last_mark_ = mark;
   draw_current();
-  load_key_table();  // after the first screen is out: it does not need the keys
+  // After the first screen is out: it needs neither the keys nor most of the signals.
+  load_key_table();
+  complete_signal_handling();
 }
 
 void Terminal::bell() {
-  if (taken_) write_to_terminal(output_.bell());
+  if (hold_ == Hold::taken) pending_bells_ += output_.bell();
 }
 
 std::optional<KeyPress> Terminal::take_key() {
   // Asks the terminal only when no key is queued and no wait has looked since the last key was
   // asked for: a key typed after that look is seen by the next wait.
-  if (!keys_.has_key() && !waited_since_key_asked_) input_may_be_waiting_ = true;
+  if (!keys_.has_key() && !waited_since_key_asked_ && pending_input_ == PendingInput::none) {
+    pending_input_ = PendingInput::maybe;
+  }
   waited_since_key_asked_ = false;
   service();
-  if (too_small_) return std::nullopt;  // the program waits until its screen can be seen
+  if (too_small()) {  // the program waits until its screen can be seen
+    hold_keys_while_too_small();
+    return std::nullopt;
+  }
+  if (!held_keys_.empty()) {
+    const KeyPress key = held_keys_.front();
+    held_keys_.pop_front();
+    return key;
+  }
   return keys_.take_key();
 }
 
@@ -421,6 +525,7 @@ bool Terminal::wait_for_key(std::optional<std::chrono::milliseconds> timeout) {
   if (timeout) deadline = KeyClock::now() + *timeout;
   for (;;) {
     service();
+    if (too_small()) hold_keys_while_too_small();
     if (key_ready()) return true;
     if (deadline && KeyClock::now() >= *deadline) return false;
     wait_for_activity(deadline);
@@ -429,33 +534,12 @@ bool Terminal::wait_for_key(std::optional<std::chrono::milliseconds> timeout) {
 
 void Terminal::discard_waiting_keys() {
   service();
-  if (taken_) tcflush(fd_, TCIFLUSH);
+  if (hold_ == Hold::taken) tcflush(fd_, TCIFLUSH);
   keys_.clear();
+  held_keys_.clear();
 }
 
-void Terminal::begin_plain_output() {
-  if (!report_on_terminal_) return;
-  draw_current();
-  start_plain_on_terminal();
-}
-
-void Terminal::start_plain_on_terminal() {
-  plain_output_start_ = (last_grid_ && !too_small_) ? last_cursor_ : ScreenPosition{};
-  plain_output_started_ = true;
-  if (taken_) write_to_terminal(output_.plain_output_at(plain_output_start_));
-}
-
-void Terminal::write_plain(std::string_view text) {
-  report_text_ += text;
-  if (!report_on_terminal_) {
-    if (write_to_standard_output(text)) return;
-    // Standard output is gone (a closed pipe, a full disk, a closed descriptor): the report goes
-    // to the terminal, whole, so that it is not lost.
-    report_on_terminal_ = true;
-    draw_current();
-    start_plain_on_terminal();
-    text = report_text_;
-  }
+std::string PlainReport::add_to_screen(std::string_view text) {
   // Raw mode sends line ends as they are, so the terminal needs its carriage return too.
   std::string shown;
   for (char c : text) {
@@ -468,15 +552,51 @@ void Terminal::write_plain(std::string_view text) {
       shown += cp437_to_utf8(code);
     }
   }
-  report_on_screen_ += shown;
-  if (taken_) write_to_terminal(shown);
+  on_screen_ += shown;
+  return shown;
+}
+
+PlainReport::Destination Terminal::report_destination() {
+  // Asked only when a report is written: the start-up makes no call it does not need.
+  if (report_.destination() == PlainReport::Destination::undecided) {
+    report_.send_to(is_controlling_terminal(STDOUT_FILENO) ? PlainReport::Destination::terminal
+                                                           : PlainReport::Destination::standard_output);
+  }
+  return report_.destination();
+}
+
+void Terminal::begin_plain_output() {
+  if (report_destination() != PlainReport::Destination::terminal) return;
+  draw_current();
+  start_plain_on_terminal();
+}
+
+void Terminal::start_plain_on_terminal() {
+  report_.begin_at((last_grid_ && !too_small()) ? last_cursor_ : ScreenPosition{});
+  if (hold_ == Hold::taken) write_to_terminal(output_.plain_output_at(*report_.start()));
+}
+
+void Terminal::write_plain(std::string_view text) {
+  report_.add(text);
+  if (report_destination() != PlainReport::Destination::terminal) {
+    if (write_to_standard_output(text)) return;
+    // Standard output is gone (a closed pipe, a full disk, a closed descriptor): the report goes
+    // to the terminal, whole, so that it is not lost.
+    report_.send_to(PlainReport::Destination::terminal);
+    draw_current();
+    start_plain_on_terminal();
+    text = report_.written();
+  }
+  const std::string shown = report_.add_to_screen(text);
+  if (hold_ == Hold::taken) write_to_terminal(shown);
 }
 
 bool Terminal::is_interactive() {
-  return is_controlling_terminal(STDIN_FILENO) && standard_output_is_terminal_;
+  return is_controlling_terminal(STDIN_FILENO) && is_controlling_terminal(STDOUT_FILENO);
 }
 
 void Terminal::pause_briefly() {
+  if (!pending_bells_.empty()) write_to_terminal({});
   const auto deadline = KeyClock::now() + fatal_report_pause;
   while (KeyClock::now() < deadline) {
     act_on_signals();

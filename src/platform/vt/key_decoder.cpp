@@ -59,53 +59,44 @@ std::vector<ScanForms> all_scan_forms() {
   return forms;
 }
 
+// The key a control character is typed with, Ctrl held: Ctrl-A to Ctrl-Z and the few others.
+std::optional<char> key_of_control_character(std::uint8_t code) {
+  if (code >= 1 && code <= 26) return static_cast<char>('a' + code - 1);
+  switch (code) {
+    case 0: return '2';
+    case 28: return '\\';
+    case 29: return ']';
+    case 30: return '6';
+    case 31: return '-';
+    default: return std::nullopt;
+  }
+}
+
 // The PC's Alt pair for a key typed as this ASCII code (US layout: Alt-Shift-1 is Alt-1). Alt with
 // the space bar is the space; codes with no Alt pair on the PC are nothing.
 std::optional<KeyPress> alt_of_character(std::uint8_t code) {
-  constexpr std::string_view letters = "qwertyuiopasdfghjklzxcvbnm";
-  constexpr std::array<int, 26> letter_scans = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,
-                                                33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50};
-  // The top row 1 to = (Alt-1 is 120 ... Alt-= is 131), plain and shifted.
-  constexpr std::string_view top_row = "1234567890-=";
-  constexpr std::string_view top_row_shifted = "!@#$%^&*()_+";
-  struct Punctuation {
-    char plain, shifted;
-    int scan;
-  };
-  constexpr std::array<Punctuation, 9> punctuation = {{{'`', '~', 41}, {'[', '{', 26}, {']', '}', 27},
-                                                       {';', ':', 39}, {'\'', '"', 40}, {'\\', '|', 43},
-                                                       {',', '<', 51}, {'.', '>', 52}, {'/', '?', 53}}};
-  const char c = static_cast<char>(code);
-  if (c >= 'A' && c <= 'Z') return alt_of_character(static_cast<std::uint8_t>(c - 'A' + 'a'));
-  if (const auto at = letters.find(c); at != std::string_view::npos) return scan_key(letter_scans[at]);
-  if (const auto at = top_row.find(c); at != std::string_view::npos) return scan_key(120 + static_cast<int>(at));
-  if (const auto at = top_row_shifted.find(c); at != std::string_view::npos) {
-    return scan_key(120 + static_cast<int>(at));
-  }
-  for (const auto& key : punctuation) {
-    if (c == key.plain || c == key.shifted) return scan_key(key.scan);
-  }
   switch (code) {
     case ' ': return character_key(' ');
-    case 8: case 127: return scan_key(14);  // Backspace
-    case 9: return scan_key(165);            // Tab
-    case 13: return scan_key(28);            // Enter
-    case 27: return scan_key(1);             // Esc
-    case 0: return scan_key(121);            // Ctrl-2 (Ctrl-Space)
-    case 28: return scan_key(43);            // Ctrl-backslash
-    case 29: return scan_key(27);            // Ctrl-]
-    case 30: return scan_key(125);           // Ctrl-^ (Ctrl-6)
-    case 31: return scan_key(130);           // Ctrl-_ (Ctrl-minus)
+    case 8: case 127: return scan_key(backspace_key);
+    case 9: return scan_key(alt_tab);
+    case 13: return scan_key(enter_key);
+    case 27: return scan_key(escape_key);
     default: break;
   }
-  if (code >= 1 && code <= 26) return alt_of_character(static_cast<std::uint8_t>('a' + code - 1));
-  return std::nullopt;
+  if (code < 32) {
+    const auto key = key_of_control_character(code);
+    return key ? alt_of_character(static_cast<std::uint8_t>(*key)) : std::nullopt;
+  }
+  if (code >= 128) return std::nullopt;
+  const auto key = key_typing(static_cast<char>(code));
+  if (!key) return std::nullopt;
+  return scan_key(is_top_row_key(key->scan) ? alt_of_top_row(key->scan) : key->scan);
 }
 
 // Alt with a key that arrived as a sequence of its own (ESC ESC [ A is Alt-Up).
 std::optional<KeyPress> with_alt(KeyPress key) {
   if (key.character != 0) return alt_of_character(key.character);
-  if (key.scan == 15) return scan_key(165);  // Alt-Shift-Tab is Alt-Tab
+  if (key.scan == shift_tab) return scan_key(alt_tab);  // Alt-Shift-Tab is Alt-Tab
   for (const auto& forms : all_scan_forms()) {
     if (key.scan == forms.plain || key.scan == forms.shift || key.scan == forms.ctrl || key.scan == forms.alt) {
       return scan_key(forms.alt);
@@ -122,7 +113,7 @@ std::optional<KeyPress> modified_character(std::uint32_t code, int modifier) {
   if (bits & 4) {
     if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z')) return character_key(code & 0x1Fu);
     switch (code) {
-      case '@': case ' ': case '2': return scan_key(3);
+      case '@': case ' ': case '2': return scan_key(ctrl_2);
       case '[': return character_key(27);
       case '\\': return character_key(28);
       case ']': return character_key(29);
@@ -130,11 +121,11 @@ std::optional<KeyPress> modified_character(std::uint32_t code, int modifier) {
       case '_': case '-': return character_key(31);
       case 13: return character_key(10);             // Ctrl-Enter
       case 8: case 127: return character_key(127);   // Ctrl-Backspace
-      case 9: return scan_key(148);                  // Ctrl-Tab
+      case 9: return scan_key(ctrl_tab);
       default: break;
     }
   }
-  if (code == 9 && (bits & 1)) return scan_key(15);  // Shift-Tab
+  if (code == 9 && (bits & 1)) return scan_key(shift_tab);
   if (code == 127) return character_key(8);          // Backspace
   if (code < 128) return character_key(static_cast<int>(code));
   const auto glyph = unicode_to_cp437(static_cast<char32_t>(code));
@@ -197,7 +188,7 @@ std::vector<KeyCapabilityName> terminfo_key_capability_names() {
   for (int number = 1; number <= 12; ++number) {
     names.push_back({"kf" + std::to_string(number), scan_key(function_key(number).plain)});
   }
-  names.push_back({"kcbt", scan_key(15)});
+  names.push_back({"kcbt", scan_key(shift_tab)});
   names.push_back({"kent", character_key(13)});
   return names;
 }
@@ -252,7 +243,7 @@ std::vector<KeySequence> common_key_sequences() {
     add(csi(std::string(1, static_cast<char>('a' + index))), scan_key(forms.shift));
     add(ss3(std::string(1, static_cast<char>('a' + index))), scan_key(forms.ctrl));
   }
-  add(csi("Z"), scan_key(15));          // Shift-Tab
+  add(csi("Z"), scan_key(shift_tab));
   add(ss3("M"), character_key(13));     // keypad Enter in application mode
 
   return sequences;
@@ -283,13 +274,19 @@ void KeyDecoder::use_sequences(std::vector<KeySequence> sequences) {
 void KeyDecoder::feed(std::string_view bytes, KeyClock::time_point now) {
   if (bytes.empty()) return;
   advance(now);
-  pending_.append(bytes);
   last_arrival_ = now;
-  decode(false);
+  // In pieces, so that a flood given at once leaves no more pending than one read does.
+  while (!bytes.empty()) {
+    const std::string_view piece = bytes.substr(0, longest_escape_sequence);
+    bytes.remove_prefix(piece.size());
+    pending_.append(piece);
+    decode(false);
+  }
 }
 
 void KeyDecoder::advance(KeyClock::time_point now) {
-  if (!pending_.empty() && now - last_arrival_ >= escape_timeout) decode(true);
+  const bool unsettled = !pending_.empty() || overlong_ != Overlong::none;
+  if (unsettled && now - last_arrival_ >= escape_timeout) decode(true);
 }
 
 std::optional<KeyPress> KeyDecoder::take_key() {
@@ -306,6 +303,8 @@ std::optional<KeyClock::time_point> KeyDecoder::settle_time() const {
 
 void KeyDecoder::clear() {
   pending_.clear();
+  pending_scanned_ = 0;
+  overlong_ = Overlong::none;
   keys_.clear();
 }
 
@@ -320,29 +319,70 @@ std::optional<CursorReport> KeyDecoder::take_cursor_report() {
   return report;
 }
 
+// Each byte is looked at a bounded number of times: an incomplete sequence is scanned on from
+// where the last look stopped, and the consumed bytes leave pending_ once, at the end.
 void KeyDecoder::decode(bool settle) {
-  while (!pending_.empty()) {
-    const auto byte = static_cast<std::uint8_t>(pending_[0]);
-    Step step;
-    if (byte == static_cast<std::uint8_t>(escape)) {
-      step = decode_escape(pending_, settle);
-    } else if (byte >= 0x80) {
-      step = decode_utf8(pending_, settle);
-    } else if (byte == erase_character_ || byte == 8) {
-      step = {false, 1, character_key(8), std::nullopt};
-    } else if (byte == 0) {
-      step = {false, 1, scan_key(3), std::nullopt};  // Ctrl-2 / Ctrl-Space
-    } else {
-      step = {false, 1, character_key(byte), std::nullopt};
+  std::string_view input(pending_);
+  auto consume = [&input, this](std::size_t length) {
+    input.remove_prefix(length);
+    pending_scanned_ = 0;
+  };
+  while (overlong_ != Overlong::none || !input.empty()) {
+    if (overlong_ != Overlong::none) {
+      consume(skip_overlong(input, settle));
+      if (overlong_ != Overlong::none) break;  // its end has not come yet
+      continue;
     }
-    if (step.needs_more) return;
-    pending_.erase(0, step.length);
+    const Step step = decode_one(input, settle);
+    if (step.needs_more) {
+      pending_scanned_ = step.scanned;
+      break;
+    }
+    consume(step.length);
+    overlong_ = step.overlong;
     if (step.key) keys_.push_back(*step.key);
     if (step.report && cursor_report_expected_) {
       cursor_report_ = step.report;
       cursor_report_expected_ = false;
     }
   }
+  pending_.erase(0, pending_.size() - input.size());
+}
+
+KeyDecoder::Step KeyDecoder::decode_one(std::string_view input, bool settle) const {
+  const auto byte = static_cast<std::uint8_t>(input[0]);
+  if (byte == static_cast<std::uint8_t>(escape)) return decode_escape(input, settle);
+  if (byte >= 0x80) return decode_utf8(input, settle);
+  if (byte == erase_character_ || byte == 8) return {false, 1, character_key(8), std::nullopt};
+  if (byte == 0) return {false, 1, scan_key(ctrl_2), std::nullopt};  // Ctrl-2 / Ctrl-Space
+  return {false, 1, character_key(byte), std::nullopt};
+}
+
+// As decode_control_sequence and decode_string end them; a timeout ends them too, as it ends a
+// sequence cut short.
+std::size_t KeyDecoder::skip_overlong(std::string_view input, bool settle) {
+  std::size_t index = 0;
+  for (; index < input.size(); ++index) {
+    const auto byte = static_cast<std::uint8_t>(input[index]);
+    if (overlong_ == Overlong::control_sequence) {
+      if (byte >= 0x20 && byte < 0x40) continue;
+      overlong_ = Overlong::none;
+      return byte <= 0x7E && byte >= 0x40 ? index + 1 : index;  // the final byte, or a malformed end
+    }
+    if (byte == '\a') {
+      overlong_ = Overlong::none;
+      return index + 1;
+    }
+    if (byte != static_cast<std::uint8_t>(escape)) continue;
+    if (index + 1 == input.size()) break;  // the string terminator may be split between reads
+    overlong_ = Overlong::none;
+    return input[index + 1] == '\\' ? index + 2 : index;  // any other ESC begins anew
+  }
+  if (settle) {
+    overlong_ = Overlong::none;
+    return input.size();
+  }
+  return index;
 }
 
 KeyDecoder::TableMatch KeyDecoder::match_table(std::string_view input) const {
@@ -369,7 +409,7 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view input, bool settle) 
   const bool control_sequence = input.size() >= 2 && input[1] == '[';
   // An awaited cursor report goes before the key it may look like.
   if (control_sequence && cursor_report_expected_) {
-    const Step step = decode_control_sequence(input, settle);
+    const Step step = decode_control_sequence(input, settle, pending_scanned_);
     if (step.needs_more || step.report) return step;
   }
   const TableMatch match = match_table(input);
@@ -378,8 +418,8 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view input, bool settle) 
   if (input.size() == 1) return {false, 1, character_key(27), std::nullopt};
 
   const char second = input[1];
-  if (control_sequence) return decode_control_sequence(input, settle);
-  if (starts_a_string(second)) return decode_string(input, settle);
+  if (control_sequence) return decode_control_sequence(input, settle, pending_scanned_);
+  if (starts_a_string(second)) return decode_string(input, settle, pending_scanned_);
   if (second == 'O' && input.size() > 2) return {false, 3, std::nullopt, std::nullopt};  // unknown SS3 key
   if (second == escape) {
     // Alt with a key that sends a sequence of its own (ESC ESC [ A); otherwise Alt-Esc.
@@ -399,7 +439,7 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view input, bool settle) 
   return {false, 2, alt_of_character(key), std::nullopt};
 }
 
-KeyDecoder::Step KeyDecoder::decode_control_sequence(std::string_view input, bool settle) {
+KeyDecoder::Step KeyDecoder::decode_control_sequence(std::string_view input, bool settle, std::size_t scanned) {
   constexpr Step wait{true, 0, std::nullopt, std::nullopt};
   if (input.size() > 2 && input[2] == 'M') {
     // A mouse report of the oldest form: ESC [ M and three codes (each may be UTF-8).
@@ -413,7 +453,10 @@ KeyDecoder::Step KeyDecoder::decode_control_sequence(std::string_view input, boo
     return {false, end, std::nullopt, std::nullopt};
   }
   // Parameters and intermediates, then a final byte; an unknown sequence is dropped whole.
-  for (std::size_t index = 2; index < input.size(); ++index) {
+  for (std::size_t index = std::max<std::size_t>(2, scanned); index < input.size(); ++index) {
+    if (index == longest_escape_sequence) {
+      return {false, index, std::nullopt, std::nullopt, 0, Overlong::control_sequence};
+    }
     const auto byte = static_cast<std::uint8_t>(input[index]);
     if (byte < 0x20 || byte > 0x7E) return {false, index, std::nullopt, std::nullopt};  // malformed
     if (byte < 0x40) continue;
@@ -429,21 +472,23 @@ KeyDecoder::Step KeyDecoder::decode_control_sequence(std::string_view input, boo
     }
     return step;
   }
-  if (!settle) return wait;
+  if (!settle) return {true, 0, std::nullopt, std::nullopt, input.size()};
   if (input.size() == 2) return {false, 2, alt_of_character('['), std::nullopt};  // Alt-[ on its own
   return {false, input.size(), std::nullopt, std::nullopt};
 }
 
-KeyDecoder::Step KeyDecoder::decode_string(std::string_view input, bool settle) {
+KeyDecoder::Step KeyDecoder::decode_string(std::string_view input, bool settle, std::size_t scanned) {
   // Up to BEL or the string terminator ESC \; any other ESC cuts the string short and begins anew.
-  for (std::size_t index = 2; index < input.size(); ++index) {
+  std::size_t index = std::max<std::size_t>(2, scanned);
+  for (; index < input.size(); ++index) {
+    if (index == longest_escape_sequence) return {false, index, std::nullopt, std::nullopt, 0, Overlong::string};
     if (input[index] == '\a') return {false, index + 1, std::nullopt, std::nullopt};
     if (input[index] != escape) continue;
     if (index + 1 == input.size()) break;
     if (input[index + 1] == '\\') return {false, index + 2, std::nullopt, std::nullopt};
     return {false, index, std::nullopt, std::nullopt};
   }
-  if (!settle) return {true, 0, std::nullopt, std::nullopt};
+  if (!settle) return {true, 0, std::nullopt, std::nullopt, index};
   // Nothing after ESC ] within the timeout: Alt with the key. A string cut short is dropped.
   if (input.size() == 2) return {false, 2, alt_of_character(static_cast<std::uint8_t>(input[1])), std::nullopt};
   return {false, input.size(), std::nullopt, std::nullopt};

@@ -18,6 +18,10 @@ using KeyClock = std::chrono::steady_clock;
 // An ESC with nothing after it for this long is the Esc key, not the start of a sequence.
 constexpr std::chrono::milliseconds escape_timeout{50};
 
+// No terminal sends a sequence this long (a paste is never one sequence): one that runs past it
+// is dropped whole, and its end is consumed when it comes, so what is pending stays small.
+constexpr std::size_t longest_escape_sequence = 4096;
+
 // One byte sequence that a terminal sends for a key.
 struct KeySequence {
   std::string bytes;
@@ -71,27 +75,39 @@ class KeyDecoder {
   std::optional<CursorReport> take_cursor_report();
 
  private:
+  // What is left of a sequence that ran past longest_escape_sequence: skipped up to its end.
+  enum class Overlong { none, control_sequence, string };
   struct Step {
     bool needs_more = false;
     std::size_t length = 0;
     std::optional<KeyPress> key;
     std::optional<CursorReport> report;
+    // With needs_more: how far the sequence is known to run on without its end, so that the
+    // next bytes are scanned from there and not from its start again.
+    std::size_t scanned = 0;
+    // The `length` bytes were the first part of an overlong sequence: skip the rest.
+    Overlong overlong = Overlong::none;
   };
   struct TableMatch {
     const KeySequence* longest = nullptr;
     bool may_grow = false;
   };
   void decode(bool settle);
+  Step decode_one(std::string_view input, bool settle) const;
+  // Skips the rest of an overlong sequence; the bytes it consumed.
+  std::size_t skip_overlong(std::string_view input, bool settle);
   TableMatch match_table(std::string_view input) const;
   Step decode_escape(std::string_view input, bool settle) const;
-  static Step decode_control_sequence(std::string_view input, bool settle);
-  static Step decode_string(std::string_view input, bool settle);
+  static Step decode_control_sequence(std::string_view input, bool settle, std::size_t scanned);
+  static Step decode_string(std::string_view input, bool settle, std::size_t scanned);
   static Step decode_utf8(std::string_view input, bool settle);
 
   std::vector<KeySequence> sequences_;  // sorted by bytes, each byte string once
   std::size_t longest_sequence_ = 0;
   std::uint8_t erase_character_;
   std::string pending_;
+  std::size_t pending_scanned_ = 0;  // Step::scanned of the sequence pending_ begins with
+  Overlong overlong_ = Overlong::none;
   KeyClock::time_point last_arrival_{};
   std::deque<KeyPress> keys_;
   bool cursor_report_expected_ = false;

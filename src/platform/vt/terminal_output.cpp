@@ -96,78 +96,100 @@ std::optional<std::string> TerminalOutput::rewritten(int row, int from, int to, 
   return cells;
 }
 
+// The shortest of the candidate moves offered to it. A candidate of a parameterised capability is
+// priced by its shortest string (the one for the smallest parameter) first, so those that cannot
+// win are never rendered.
+class TerminalOutput::MoveChoice {
+ public:
+  void consider(std::string candidate) {
+    if (!best_ || candidate.size() < best_->size()) best_ = std::move(candidate);
+  }
+  // Whether a candidate of at least this many bytes could still win.
+  bool worth(std::size_t at_least) const { return at_least < limit(); }
+  std::size_t limit() const { return best_ ? best_->size() : std::string::npos; }
+  std::string take() { return std::move(best_).value_or(std::string()); }
+
+ private:
+  std::optional<std::string> best_;
+};
+
+// Writing cells again is cheap to price, but only short runs of it are worth pricing.
+constexpr std::size_t longest_rewrite = 24;
+
 std::string TerminalOutput::cheapest_move(const CursorPlace& from, int row, int column, bool then_writes) {
   if (from.kind == CursorPlace::Kind::at && from.row == row && from.column == column) return {};
-  std::optional<std::string> best;
-  auto consider = [&best](std::string candidate) {
-    if (!best || candidate.size() < best->size()) best = std::move(candidate);
-  };
-  auto limit = [&best] { return best ? best->size() : std::string::npos; };
-  // Whether a candidate of at least this many bytes could still win. The shortest string of a
-  // parameterised capability is taken to be the one for the smallest parameter: the candidates
-  // that cannot win are then never rendered.
-  auto worth = [&limit](std::size_t at_least) { return at_least < limit(); };
-  // Writing cells again is cheap to price, but only short runs of it are worth pricing.
-  constexpr std::size_t longest_rewrite = 24;
-  // Along a row, from `start` (which must be the cursor's column on `row`), after `prefix`.
-  auto along_row = [&](const std::string& prefix, int start) {
-    if (start == column) return consider(prefix);
-    if (!worth(prefix.size())) return;
-    if (column > start) {
-      const auto distance = static_cast<std::size_t>(column - start);
-      if (shown_) {
-        if (auto cells = rewritten(row, start, column, std::min(limit() - prefix.size(), longest_rewrite))) {
-          consider(prefix + *cells);
-        }
-      }
-      if (!caps_.move_right_one.empty() && worth(prefix.size() + caps_.move_right_one.size() * distance)) {
-        std::string steps = prefix;
-        for (std::size_t step = 0; step < distance; ++step) steps += caps_.move_right_one;
-        consider(std::move(steps));
-      }
-      if (caps_.move_right && worth(prefix.size() + parameterised(caps_.move_right, cuf_cache_, 1).size())) {
-        consider(prefix + parameterised(caps_.move_right, cuf_cache_, column - start));
-      }
-    } else {
-      const auto distance = static_cast<std::size_t>(start - column);
-      if (!caps_.move_left_one.empty() && worth(prefix.size() + caps_.move_left_one.size() * distance)) {
-        std::string steps = prefix;
-        for (std::size_t step = 0; step < distance; ++step) steps += caps_.move_left_one;
-        consider(std::move(steps));
-      }
-      if (caps_.move_left && worth(prefix.size() + parameterised(caps_.move_left, cub_cache_, 1).size())) {
-        consider(prefix + parameterised(caps_.move_left, cub_cache_, start - column));
-      }
-    }
-    if (caps_.move_to_column && worth(prefix.size() + parameterised(caps_.move_to_column, hpa_cache_, 0).size())) {
-      consider(prefix + parameterised(caps_.move_to_column, hpa_cache_, column));
-    }
-  };
-
-  if (from.kind != CursorPlace::Kind::unknown) {
-    const bool waiting = from.kind == CursorPlace::Kind::waiting_to_wrap;
-    if (waiting && row == from.row + 1 && shown_) {
-      // The next glyph goes to the start of the next row by itself.
-      if (column == 0 && then_writes) return {};
-      if (column > 0) {
-        if (auto cells = rewritten(row, 0, column, longest_rewrite)) consider(*cells);
-      }
-    }
-    if (row == from.row && !waiting) along_row({}, from.column);
-    if (row > from.row && !waiting && !caps_.move_down_one.empty()) {
-      std::string prefix;
-      for (int step = from.row; step < row; ++step) prefix += caps_.move_down_one;
-      along_row(prefix, from.column);
-    }
-    if (row >= from.row && !caps_.carriage_return.empty()) {
-      std::string prefix = caps_.carriage_return;
-      const bool can_go_down = !caps_.move_down_one.empty() || row == from.row;
-      for (int step = from.row; step < row && can_go_down; ++step) prefix += caps_.move_down_one;
-      if (can_go_down) along_row(prefix, 0);
-    }
+  MoveChoice choice;
+  if (from.kind == CursorPlace::Kind::waiting_to_wrap) {
+    if (row == from.row + 1 && column == 0 && then_writes && shown_) return {};  // the glyph wraps there
+    consider_after_wrap(choice, from, row, column);
+  } else if (from.kind == CursorPlace::Kind::at) {
+    if (row == from.row) consider_along_row(choice, {}, row, from.column, column);
+    if (row > from.row) consider_down_then_along(choice, from, row, column);
   }
-  if (caps_.move_cursor && worth(cursor_address(0, 0).size())) consider(cursor_address(row, column));
-  return best.value_or(std::string());
+  if (from.kind != CursorPlace::Kind::unknown && row >= from.row) consider_from_line_start(choice, from, row, column);
+  consider_cursor_address(choice, row, column);
+  return choice.take();
+}
+
+// The next glyph would go to the start of the next row by itself: writing the cells before the
+// target there again.
+void TerminalOutput::consider_after_wrap(MoveChoice& choice, const CursorPlace& from, int row, int column) {
+  if (row != from.row + 1 || column == 0 || !shown_) return;
+  if (auto cells = rewritten(row, 0, column, longest_rewrite)) choice.consider(std::move(*cells));
+}
+
+// Line feeds down to the row, then along it from the cursor's column.
+void TerminalOutput::consider_down_then_along(MoveChoice& choice, const CursorPlace& from, int row, int column) {
+  if (caps_.move_down_one.empty()) return;
+  std::string prefix;
+  for (int step = from.row; step < row; ++step) prefix += caps_.move_down_one;
+  consider_along_row(choice, prefix, row, from.column, column);
+}
+
+// A carriage return, line feeds down to the row, then along it from its first column.
+void TerminalOutput::consider_from_line_start(MoveChoice& choice, const CursorPlace& from, int row, int column) {
+  if (caps_.carriage_return.empty() || (row > from.row && caps_.move_down_one.empty())) return;
+  std::string prefix = caps_.carriage_return;
+  for (int step = from.row; step < row; ++step) prefix += caps_.move_down_one;
+  consider_along_row(choice, prefix, row, 0, column);
+}
+
+void TerminalOutput::consider_cursor_address(MoveChoice& choice, int row, int column) {
+  if (caps_.move_cursor && choice.worth(cursor_address(0, 0).size())) choice.consider(cursor_address(row, column));
+}
+
+// Along the row from `start` (the cursor's column there, after `prefix`) to `column`: the cells
+// between written again, single steps, a parameterised step, or the column's address.
+void TerminalOutput::consider_along_row(MoveChoice& choice, const std::string& prefix, int row, int start, int column) {
+  if (start == column) return choice.consider(prefix);
+  if (!choice.worth(prefix.size())) return;
+  if (column > start) {
+    if (shown_) {
+      if (auto cells = rewritten(row, start, column, std::min(choice.limit() - prefix.size(), longest_rewrite))) {
+        choice.consider(prefix + *cells);
+      }
+    }
+    consider_steps(choice, prefix, caps_.move_right_one, column - start);
+    consider_parameterised(choice, prefix, caps_.move_right, cuf_cache_, 1, column - start);
+  } else {
+    consider_steps(choice, prefix, caps_.move_left_one, start - column);
+    consider_parameterised(choice, prefix, caps_.move_left, cub_cache_, 1, start - column);
+  }
+  consider_parameterised(choice, prefix, caps_.move_to_column, hpa_cache_, 0, column);
+}
+
+void TerminalOutput::consider_steps(MoveChoice& choice, const std::string& prefix, const std::string& step, int count) {
+  if (step.empty() || !choice.worth(prefix.size() + step.size() * static_cast<std::size_t>(count))) return;
+  std::string steps = prefix;
+  for (int taken = 0; taken < count; ++taken) steps += step;
+  choice.consider(std::move(steps));
+}
+
+void TerminalOutput::consider_parameterised(MoveChoice& choice, const std::string& prefix,
+                                            const std::function<std::string(int)>& capability, RenderedCache& cache,
+                                            int smallest, int value) {
+  if (!capability || !choice.worth(prefix.size() + parameterised(capability, cache, smallest).size())) return;
+  choice.consider(prefix + parameterised(capability, cache, value));
 }
 
 void TerminalOutput::move_to(std::string& out, int row, int column, bool then_writes) {
@@ -309,6 +331,73 @@ void TerminalOutput::set_mark(std::string& out, CursorMark mark) {
   shown_mark_ = mark;
 }
 
+TerminalOutput::Pen TerminalOutput::pen() const { return {cursor_, pen_colour_, bold_}; }
+
+void TerminalOutput::restore(const Pen& pen) {
+  cursor_ = pen.cursor;
+  pen_colour_ = pen.colour;
+  bold_ = pen.bold;
+}
+
+// The changed cells of the row from `from` on. With `look_ahead`, a run of blanks that ends short
+// of the row's end may also be erased to the row's end (el) with what stands after it written
+// again, where both ways tried out show that to be shorter.
+void TerminalOutput::draw_row(std::string& out, int row, const std::array<Cell, screen_columns>& wanted_row, int from,
+                              bool look_ahead) {
+  auto& shown_row = (*shown_)[static_cast<std::size_t>(row)];
+  auto changed = [&](int column) {
+    return !looks_alike(wanted_row[static_cast<std::size_t>(column)], shown_row[static_cast<std::size_t>(column)]);
+  };
+  auto blank = [&](int column) { return is_blank(wanted_row[static_cast<std::size_t>(column)].code); };
+  for (int column = from; column < screen_columns; ++column) {
+    if (!changed(column)) continue;
+    const Cell& wanted = wanted_row[static_cast<std::size_t>(column)];
+    if (!blank(column)) {
+      write_cell(out, row, column, wanted);
+      shown_row[static_cast<std::size_t>(column)] = wanted;
+      continue;
+    }
+    int run_end = column;
+    while (run_end < screen_columns && blank(run_end)) ++run_end;
+    int last = run_end - 1;
+    while (!changed(last)) --last;
+    int next_change = run_end;
+    while (next_change < screen_columns && !changed(next_change)) ++next_change;
+    if (look_ahead && run_end < screen_columns && !caps_.erase_to_line_end.empty() &&
+        erasing_to_row_end_is_shorter(row, wanted_row, column, last, run_end, next_change)) {
+      erase_to_row_end(out, row, column);
+      continue;  // what stands after the run is changed now, and written in turn
+    }
+    blank_cells(out, row, column, last, run_end, next_change);
+    column = last;
+  }
+}
+
+bool TerminalOutput::erasing_to_row_end_is_shorter(int row, const std::array<Cell, screen_columns>& wanted_row,
+                                                   int first, int last, int run_end, int next_change) {
+  auto& shown_row = (*shown_)[static_cast<std::size_t>(row)];
+  const auto shown_before = shown_row;
+  const Pen pen_before = pen();
+  std::string blanked;
+  blank_cells(blanked, row, first, last, run_end, next_change);
+  draw_row(blanked, row, wanted_row, last + 1, false);
+  shown_row = shown_before;
+  restore(pen_before);
+  std::string erased;
+  erase_to_row_end(erased, row, first);
+  draw_row(erased, row, wanted_row, first, false);
+  shown_row = shown_before;
+  restore(pen_before);
+  return erased.size() < blanked.size();
+}
+
+void TerminalOutput::erase_to_row_end(std::string& out, int row, int first) {
+  move_to(out, row, first, false);
+  out += caps_.erase_to_line_end;
+  auto& shown_row = (*shown_)[static_cast<std::size_t>(row)];
+  for (int column = first; column < screen_columns; ++column) shown_row[static_cast<std::size_t>(column)] = Cell{32, 7};
+}
+
 std::string TerminalOutput::update(const Grid& grid, ScreenPosition cursor, CursorMark mark) {
   std::string out;
   out.reserve(4096);  // a whole screen, most of the time
@@ -322,33 +411,9 @@ std::string TerminalOutput::update(const Grid& grid, ScreenPosition cursor, Curs
     shown_.emplace();
     for (auto& row : *shown_) row.fill(Cell{32, 7});
   }
-  for (int row = 0; row < screen_rows; ++row) {
-    const auto& wanted_row = grid[static_cast<std::size_t>(row)];
-    auto& shown_row = (*shown_)[static_cast<std::size_t>(row)];
-    auto changed = [&](int column) {
-      return !looks_alike(wanted_row[static_cast<std::size_t>(column)], shown_row[static_cast<std::size_t>(column)]);
-    };
-    auto blank = [&](int column) { return is_blank(wanted_row[static_cast<std::size_t>(column)].code); };
-    for (int column = 0; column < screen_columns; ++column) {
-      if (!changed(column)) continue;
-      const Cell& wanted = wanted_row[static_cast<std::size_t>(column)];
-      if (!blank(column)) {
-        write_cell(out, row, column, wanted);
-        shown_row[static_cast<std::size_t>(column)] = wanted;
-        continue;
-      }
-      int run_end = column;
-      while (run_end < screen_columns && blank(run_end)) ++run_end;
-      int last = run_end - 1;
-      while (!changed(last)) --last;
-      int next_change = run_end;
-      while (next_change < screen_columns && !changed(next_change)) ++next_change;
-      blank_cells(out, row, column, last, run_end, next_change);
-      column = last;
-    }
-  }
-  // The cursor of column 81 (past the last column) is drawn in column 80.
-  move_to(out, cursor.row - 1, std::min(cursor.column, screen_columns) - 1, false);
+  for (int row = 0; row < screen_rows; ++row) draw_row(out, row, grid[static_cast<std::size_t>(row)], 0, true);
+  // A hidden cursor stays where the last glyph left it: the next output that needs it moves it.
+  if (mark != CursorMark::hidden) move_to(out, cursor.row - 1, std::min(cursor.column, screen_columns) - 1, false);
   set_mark(out, mark);
   return out;
 }

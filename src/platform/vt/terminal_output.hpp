@@ -6,8 +6,10 @@
 // The bytes are counted like a cost model: each way of reaching the next changed cell (cup, hpa,
 // cuf, cub, CR and LF, the wrap after the last column, or writing the unchanged cells in between
 // again) is priced in the terminal's own strings and the shortest taken; a run of blanks is
-// erased (ech, el) where that is shorter than writing it; a colour change sends only what
-// changes. Every capability is optional: what the terminal lacks is simply not among the choices.
+// erased (ech, el) where that is shorter than writing it, el also short of the row's end when
+// writing what stands after the run again still comes out shorter; a colour change sends only
+// what changes; a hidden cursor stays where the last glyph left it. Every capability is
+// optional: what the terminal lacks is simply not among the choices.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -95,8 +97,21 @@ class TerminalOutput {
   };
 
   // The shortest bytes that take the cursor from `from` to the cell; `then_writes` when a glyph
-  // follows (a cursor waiting to wrap goes to the next row by itself then).
+  // follows (a cursor waiting to wrap goes to the next row by itself then). Each way of getting
+  // there is a step of its own that offers its candidates to the choice.
+  class MoveChoice;
   std::string cheapest_move(const CursorPlace& from, int row, int column, bool then_writes);
+  void consider_after_wrap(MoveChoice& choice, const CursorPlace& from, int row, int column);
+  void consider_down_then_along(MoveChoice& choice, const CursorPlace& from, int row, int column);
+  void consider_from_line_start(MoveChoice& choice, const CursorPlace& from, int row, int column);
+  void consider_cursor_address(MoveChoice& choice, int row, int column);
+  void consider_along_row(MoveChoice& choice, const std::string& prefix, int row, int start, int column);
+  void consider_steps(MoveChoice& choice, const std::string& prefix, const std::string& step, int count);
+  struct Rendered;
+  using RenderedCache = std::vector<Rendered>;
+  void consider_parameterised(MoveChoice& choice, const std::string& prefix,
+                              const std::function<std::string(int)>& capability, RenderedCache& cache, int smallest,
+                              int value);
   // The unchanged cells between two columns written again, if the pen allows and it is shorter
   // than `limit` bytes.
   std::optional<std::string> rewritten(int row, int from, int to, std::size_t limit) const;
@@ -109,13 +124,25 @@ class TerminalOutput {
   // at `run_end`; `next_change` is the next changed cell of the row after the run (or 80).
   void blank_cells(std::string& out, int row, int first, int last, int run_end, int next_change);
   void set_mark(std::string& out, CursorMark mark);
+  // Where the cursor stands and the pen, to try one way of drawing and go back.
+  struct Pen {
+    CursorPlace cursor;
+    std::optional<int> colour;
+    bool bold = false;
+  };
+  Pen pen() const;
+  void restore(const Pen& pen);
+  void draw_row(std::string& out, int row, const std::array<Cell, screen_columns>& wanted_row, int from,
+                bool look_ahead);
+  bool erasing_to_row_end_is_shorter(int row, const std::array<Cell, screen_columns>& wanted_row, int first, int last,
+                                     int run_end, int next_change);
+  void erase_to_row_end(std::string& out, int row, int first);
   std::string normal_cursor() const;
   // A parameterised string, rendered once per parameter when it is short (most are).
   struct Rendered {
     std::array<char, 15> bytes{};
     std::uint8_t length = 255;  // not rendered yet
   };
-  using RenderedCache = std::vector<Rendered>;
   std::string parameterised(const std::function<std::string(int)>& capability, RenderedCache& cache, int value);
   std::string cursor_address(int row, int column);
 

@@ -42,30 +42,7 @@ void write_to_page(std::string_view bytes) {
   if (!bytes.empty()) page_write(bytes.data(), static_cast<int>(bytes.size()));
 }
 
-std::string select_graphic_rendition(int parameter) { return "\x1b[" + std::to_string(parameter) + "m"; }
-
 }  // namespace
-
-TerminalCapabilities xterm_js_capabilities() {
-  TerminalCapabilities caps;
-  caps.move_cursor = [](int row, int column) {
-    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-  };
-  caps.set_foreground = [](int colour) {
-    return select_graphic_rendition(colour < 8 ? 30 + colour : 90 + colour - 8);
-  };
-  caps.clear_screen = "\x1b[H\x1b[2J";
-  caps.reset_attributes = "\x1b[0m";
-  caps.bold = "\x1b[1m";
-  caps.hide_cursor = "\x1b[?25l";
-  caps.show_cursor = "\x1b[?25h";
-  caps.bell = "\a";
-  caps.auto_margins_off = "\x1b[?7l";
-  caps.auto_margins_on = "\x1b[?7h";
-  caps.colour_count = 16;
-  caps.last_column_wraps_at_once = false;
-  return caps;
-}
 
 BrowserConsole::BrowserConsole() : output_(xterm_js_capabilities()) { active_console = this; }
 

@@ -42,35 +42,31 @@ int scan_for(const ScanForms& forms, const BrowserKey& key) {
   return scan_with_modifiers(forms, key.shift, key.ctrl, key.alt);
 }
 
-// The PC scan code of each physical key that makes a character, by its `code`.
+// The physical keys by their `code`: those of the main block by the character they type without
+// Shift (US layout), the keypad's by their scan code.
 struct PhysicalKey {
+  std::string_view code;
+  char plain;
+};
+constexpr std::array<PhysicalKey, 12> main_block_keys = {{
+    {"Minus", '-'},     {"Equal", '='},  {"BracketLeft", '['}, {"BracketRight", ']'},
+    {"Semicolon", ';'}, {"Quote", '\''}, {"Backquote", '`'},   {"Backslash", '\\'},
+    {"Comma", ','},     {"Period", '.'}, {"Slash", '/'},       {"Space", ' '},
+}};
+struct KeypadKey {
   std::string_view code;
   int scan;
 };
-constexpr std::array<PhysicalKey, 28> other_physical_keys = {{
-    {"Minus", 12},         {"Equal", 13},         {"BracketLeft", 26},    {"BracketRight", 27},
-    {"Semicolon", 39},     {"Quote", 40},         {"Backquote", 41},      {"Backslash", 43},
-    {"Comma", 51},         {"Period", 52},        {"Slash", 53},          {"NumpadMultiply", 55},
-    {"Space", 57},         {"Numpad7", 71},       {"Numpad8", 72},        {"Numpad9", 73},
-    {"NumpadSubtract", 74}, {"Numpad4", 75},      {"Numpad5", 76},        {"Numpad6", 77},
-    {"NumpadAdd", 78},     {"Numpad1", 79},       {"Numpad2", 80},        {"Numpad3", 81},
-    {"Numpad0", 82},       {"NumpadDecimal", 83}, {"IntlBackslash", 86},  {"NumpadDivide", 53},
+constexpr std::array<KeypadKey, 16> keypad_keys = {{
+    {"Numpad7", pc_keys::home.plain},      {"Numpad8", pc_keys::up.plain},
+    {"Numpad9", pc_keys::page_up.plain},   {"Numpad4", pc_keys::left.plain},
+    {"Numpad5", pc_keys::keypad_centre},   {"Numpad6", pc_keys::right.plain},
+    {"Numpad1", pc_keys::end.plain},       {"Numpad2", pc_keys::down.plain},
+    {"Numpad3", pc_keys::page_down.plain}, {"Numpad0", pc_keys::insert.plain},
+    {"NumpadDecimal", pc_keys::delete_key.plain}, {"NumpadMultiply", pc_keys::keypad_multiply},
+    {"NumpadSubtract", pc_keys::keypad_minus},    {"NumpadAdd", pc_keys::keypad_plus},
+    {"NumpadDivide", pc_keys::scan_typing('/')},  {"IntlBackslash", pc_keys::key_102nd},
 }};
-
-// The letter rows of the PC keyboard and the scan code of each row's first key.
-struct LetterRow {
-  std::string_view letters;
-  int first_scan;
-};
-constexpr std::array<LetterRow, 3> letter_rows = {{{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}}};
-
-std::optional<int> letter_scan(char lower_case_letter) {
-  for (const auto& row : letter_rows) {
-    const auto index = row.letters.find(lower_case_letter);
-    if (index != std::string_view::npos) return row.first_scan + static_cast<int>(index);
-  }
-  return std::nullopt;
-}
 
 // "KeyA" to "KeyZ": the letter; "Digit0" to "Digit9": the digit.
 std::optional<char> named_character(std::string_view code, std::string_view prefix, char first, char last) {
@@ -81,10 +77,13 @@ std::optional<char> named_character(std::string_view code, std::string_view pref
 }
 
 std::optional<int> scan_of_code(std::string_view code) {
-  if (const auto letter = named_character(code, "Key", 'A', 'Z')) return letter_scan(static_cast<char>(*letter - 'A' + 'a'));
-  if (const auto digit = named_character(code, "Digit", '0', '9')) return *digit == '0' ? 11 : *digit - '0' + 1;
-  for (const auto& physical : other_physical_keys) {
-    if (physical.code == code) return physical.scan;
+  if (const auto letter = named_character(code, "Key", 'A', 'Z')) return pc_keys::scan_typing(*letter);
+  if (const auto digit = named_character(code, "Digit", '0', '9')) return pc_keys::scan_typing(*digit);
+  for (const auto& key : main_block_keys) {
+    if (key.code == code) return pc_keys::scan_typing(key.plain);
+  }
+  for (const auto& key : keypad_keys) {
+    if (key.code == code) return key.scan;
   }
   return std::nullopt;
 }
@@ -128,30 +127,27 @@ std::vector<char32_t> code_points_of(std::string_view utf8) {
 
 // Ctrl with a key that makes a character: the letters and the few others the PC gives a code.
 std::optional<KeyPress> ctrl_key_of(char32_t character, const BrowserKey& key) {
-  if (const auto letter = letter_of(character, key.code)) return pair(*letter - 'a' + 1, *letter_scan(*letter));
+  if (const auto letter = letter_of(character, key.code)) return pair(*letter - 'a' + 1, pc_keys::scan_typing(*letter));
+  if (key.code == "Digit2") return scan_key(pc_keys::ctrl_2);
+  // The character code Ctrl gives each of the others, with the key's own scan code.
   struct CtrlForm {
     std::string_view code;
-    KeyPress key;
+    int character;
   };
-  static constexpr std::array<CtrlForm, 7> forms = {{
-      {"Digit2", {0, pc_keys::ctrl_2}}, {"Digit6", {30, 7}},       {"Minus", {31, 12}},
-      {"BracketLeft", {27, 26}}, {"BracketRight", {29, 27}}, {"Backslash", {28, 43}},
-      {"Space", {32, 57}},
+  static constexpr std::array<CtrlForm, 6> forms = {{
+      {"Digit6", 30}, {"Minus", 31}, {"BracketLeft", 27}, {"BracketRight", 29}, {"Backslash", 28}, {"Space", 32},
   }};
   for (const auto& form : forms) {
-    if (form.code == key.code) return form.key;
+    if (form.code == key.code) return pair(form.character, *scan_of_code(form.code));
   }
   return std::nullopt;
 }
 
 // Alt with a letter or a key of the top row; nothing for the others.
 std::optional<KeyPress> alt_key_of(char32_t character, const BrowserKey& key) {
-  if (const auto letter = letter_of(character, key.code)) return pair(0, *letter_scan(*letter));
-  if (const auto digit = named_character(key.code, "Digit", '0', '9')) {
-    return scan_key(pc_keys::alt_top_row_first + (*digit == '0' ? 9 : *digit - '1'));
-  }
-  if (key.code == "Minus") return scan_key(pc_keys::alt_top_row_first + 10);
-  if (key.code == "Equal") return scan_key(pc_keys::alt_top_row_first + 11);
+  if (const auto letter = letter_of(character, key.code)) return scan_key(pc_keys::scan_typing(*letter));
+  const auto scan = scan_of_code(key.code);
+  if (scan && pc_keys::is_top_row_key(*scan)) return scan_key(pc_keys::alt_of_top_row(*scan));
   return std::nullopt;
 }
 
@@ -171,18 +167,18 @@ std::optional<KeyPress> named_key_of(const BrowserKey& key) {
   if (const auto number = function_key_number(key.key)) return pair(0, scan_for(pc_keys::function_key(*number), key));
   if (key.key == "Enter") {
     if (key.alt) return std::nullopt;
-    return key.ctrl ? pair(10, 28) : pair(13, 28);
+    return key.ctrl ? pair(10, pc_keys::enter_key) : pair(13, pc_keys::enter_key);
   }
   if (key.key == "Backspace") {
     if (key.alt) return std::nullopt;
-    return key.ctrl ? pair(127, 14) : pair(8, 14);
+    return key.ctrl ? pair(127, pc_keys::backspace_key) : pair(8, pc_keys::backspace_key);
   }
   if (key.key == "Tab") {
     if (key.alt) return scan_key(pc_keys::alt_tab);
     if (key.ctrl) return scan_key(pc_keys::ctrl_tab);
-    return key.shift ? scan_key(pc_keys::shift_tab) : pair(9, 15);
+    return key.shift ? scan_key(pc_keys::shift_tab) : pair(9, pc_keys::tab_key);
   }
-  if (key.key == "Escape") return key.alt ? std::nullopt : std::optional(pair(27, 1));
+  if (key.key == "Escape") return key.alt ? std::nullopt : std::optional(pair(27, pc_keys::escape_key));
   // Ctrl-Break: the browser names the key Pause, or Cancel while Ctrl is down.
   if ((key.key == "Pause" || key.key == "Cancel") && key.ctrl) return scan_key(pc_keys::ctrl_break);
   return std::nullopt;
@@ -209,9 +205,9 @@ std::vector<KeyPress> pc_keys_of_text(std::string_view utf8) {
     if (character == U'\n' && previous == U'\r') {
       // the second half of one line end
     } else if (character == U'\r' || character == U'\n') {
-      keys.push_back(pair(13, 28));
+      keys.push_back(pair(13, pc_keys::enter_key));
     } else if (character == U'\t') {
-      keys.push_back(pair(9, 15));
+      keys.push_back(pair(9, pc_keys::tab_key));
     } else if (const auto code = unicode_to_cp437(character); character >= 32 && code && *code >= 32) {
       keys.push_back(pair(*code, 0));
     }

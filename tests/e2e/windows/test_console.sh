@@ -8,7 +8,7 @@
 . "$(dirname "$0")/../lib.sh"
 
 start_program -s 70x20 -- wine "$VORTANEX_BIN"
-wait_for_row 1 "Please enlarge the terminal to 80 x 25 (it is 70 x 20)"
+wait_for_row 1 "Please enlarge the terminal to 80 x 25 or press Q to quit"
 end_session
 
 start_program -- wine "$VORTANEX_BIN"
