@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 
 #include <cerrno>
+#include <csignal>
 #include <deque>
 #include <string>
 
@@ -14,7 +15,10 @@
 #include "platform/posix/device_calls.hpp"
 #include "platform/posix/ipp_port.hpp"
 #include "platform/posix/posix_calls.hpp"
+#include "platform/posix/signals.hpp"
 #include "platform/shared/lpt1_port.hpp"
+#include "platform/shared/lpt1_problem.hpp"
+#include "platform/shared/lpt1_settings.hpp"
 
 namespace vortanex::platform {
 namespace {
@@ -31,18 +35,26 @@ class ScriptedDeviceCalls : public DeviceCalls {
   enum class Kind { lp_printer, terminal, other };
   explicit ScriptedDeviceCalls(Kind kind) : kind_(kind) {}
 
+  // The open fails with this errno (0: it succeeds); fstat gives this file type.
+  int open_error = 0;
+  mode_t file_type = S_IFCHR;
+
   // Each write takes the next scripted outcome: 0 for "the byte is taken", else the errno it
   // fails with. Once the script is used up every byte is taken.
   void script_writes(std::deque<int> outcomes) { outcomes_ = std::move(outcomes); }
 
-  int open(const char*, int) override { return device_fd; }
+  int open(const char*, int) override {
+    if (open_error == 0) return device_fd;
+    errno = open_error;
+    return -1;
+  }
   int close(int) override {
     ++closes;
     return 0;
   }
   int fstat(int, struct stat* status) override {
     *status = {};
-    status->st_mode = S_IFCHR | 0660;
+    status->st_mode = file_type | 0660;
     status->st_rdev = kind_ == Kind::lp_printer ? makedev(LP_MAJOR, 0) : makedev(136, 7);
     return 0;
   }
@@ -182,6 +194,24 @@ TEST(PrinterDevice, WriteTheDeviceCannotTakeYetWaitsUntilItCan) {
   EXPECT_GE(calls.polls, 1);
 }
 
+// A stop that arrives while the printer trickles (takes a byte now and then) is acted on at the
+// first wait, through the terminal's job control, not once the listing is through.
+TEST(PrinterDevice, AStopWhileThePrinterTricklesIsActedOnAtTheFirstWait) {
+  ASSERT_TRUE(install_signal_handling());
+  ScriptedDeviceCalls calls(Kind::other);
+  calls.script_writes({0, EAGAIN, EAGAIN, 0, EAGAIN, 0, 0});
+  std::vector<std::size_t> bytes_taken_at_stops;
+  set_job_control_handler([&] {
+    if (take_stop_request() != 0) bytes_taken_at_stops.push_back(calls.taken.size());
+  });
+  std::raise(SIGTSTP);
+  const std::string report = report_of_printing(calls);
+  set_job_control_handler(nullptr);
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(calls.taken, "Loop");
+  EXPECT_EQ(bytes_taken_at_stops, std::vector<std::size_t>{1});
+}
+
 TEST(PrinterDevice, TheProgramsOwnTerminalIsRefused) {
   ScriptedDeviceCalls calls(Kind::terminal);
   calls.is_own_terminal = true;
@@ -224,23 +254,92 @@ TEST(NetworkPrinterStatus, StateReasonsAndAcceptingGiveTheStatusByte) {
   }
 }
 
-TEST(Lpt1Settings, TimeOutAndFormatAreCheckedAtTheStart) {
+// Why LPT1 failed, as the line on standard error names it.
+TEST(PrinterDevice, EachFailureNotesItsReasonForStandardError) {
   const struct {
+    const char* name;
+    Kind kind;
+    int open_error;
+    mode_t file_type;
+    bool own_terminal;
+    int write_error;
+    const char* reason;
+  } cases[] = {
+      {"missing", Kind::other, ENOENT, S_IFCHR, false, 0, "No such file or directory"},
+      {"not allowed", Kind::other, EACCES, S_IFCHR, false, 0, "Permission denied"},
+      {"a plain file", Kind::other, 0, S_IFREG, false, 0,
+       "a plain file, not a printer device (file:PATH prints into a file)"},
+      {"a directory", Kind::other, 0, S_IFDIR, false, 0, "a directory, not a printer device"},
+      {"the own terminal", Kind::terminal, 0, S_IFCHR, true, 0, "the terminal Vortanex runs in, not a printer"},
+      {"a write error", Kind::other, 0, S_IFCHR, false, ENODEV, "No such device"},
+  };
+  for (const auto& c : cases) {
+    clear_lpt1_problem();
+    ScriptedDeviceCalls calls(c.kind);
+    calls.open_error = c.open_error;
+    calls.file_type = c.file_type;
+    calls.is_own_terminal = c.own_terminal;
+    if (c.write_error != 0) calls.script_writes({c.write_error});
+    EXPECT_NE(report_of_printing(calls), "") << c.name;
+    EXPECT_EQ(lpt1_problem_line(),
+              std::string("vortanex: LPT1 is /dev/printer: ") + c.reason + "; see VORTANEX_LPT1 in vortanex(1)\n")
+        << c.name;
+  }
+  // A device that serves clears what an earlier failure noted.
+  ScriptedDeviceCalls calls(Kind::other);
+  EXPECT_EQ(report_of_printing(calls), "");
+  EXPECT_EQ(lpt1_problem_line(), "");
+}
+
+TEST(PrinterDevice, AStatusFileThatCannotBeReadIsNotedAndReadsAsNotReady) {
+  clear_lpt1_problem();
+  ScriptedDeviceCalls calls(Kind::other);
+  Lpt1Settings settings = redirected_to_device();
+  settings.status_file = "/nonexistent/lpt1.status";
+  EXPECT_EQ(make_device_port(settings, calls)->read_status(), 255);
+  EXPECT_EQ(lpt1_problem_line(),
+            "vortanex: LPT1 is /dev/printer: its status file /nonexistent/lpt1.status: No such file or directory; "
+            "see VORTANEX_LPT1 in vortanex(1)\n");
+  clear_lpt1_problem();
+}
+
+TEST(Lpt1Settings, AreCheckedAtTheStart) {
+  const struct {
+    const char* lpt1;
     const char* timeout;
     const char* format;
     bool accepted;
-  } cases[] = {{"2", "text", true}, {"30", "raw", true}, {"0", "raw", false},
-               {"2.5", "raw", false}, {"soon", "raw", false}, {"5", "pdf", false}};
+  } cases[] = {{"/dev/usb/lp0", "2", "text", true}, {"", "30", "raw", true},   {"", "0", "raw", false},
+               {"", "2.5", "raw", false},           {"", "soon", "raw", false}, {"", "5", "pdf", false},
+               {"file:/tmp/x", "", "", true},         {"file:", "", "", false},     {"pdf:", "", "", false},
+               {"pdf:design.pdf", "", "text", true}};
   for (const auto& c : cases) {
-    ::setenv("VORTANEX_LPT1_TIMEOUT", c.timeout, 1);
-    ::setenv("VORTANEX_LPT1_FORMAT", c.format, 1);
+    const SettingLookup lookup = [&c](const char* name) -> std::optional<std::string> {
+      const std::string_view setting = name;
+      const char* value = setting == "VORTANEX_LPT1"           ? c.lpt1
+                          : setting == "VORTANEX_LPT1_TIMEOUT" ? c.timeout
+                          : setting == "VORTANEX_LPT1_FORMAT"  ? c.format
+                                                               : "";
+      if (*value == '\0') return std::nullopt;
+      return std::string(value);
+    };
     std::string problem;
-    const auto settings = read_lpt1_settings(problem);
-    EXPECT_EQ(settings.has_value(), c.accepted) << c.timeout << " " << c.format;
+    const auto settings = parse_lpt1_settings(lookup, problem);
+    EXPECT_EQ(settings.has_value(), c.accepted) << c.lpt1 << " " << c.timeout << " " << c.format;
     EXPECT_EQ(problem.empty(), c.accepted) << problem;
   }
+}
+
+TEST(Lpt1Settings, ComeFromTheEnvironment) {
+  ::setenv("VORTANEX_LPT1", "pdf:design.pdf", 1);
+  ::setenv("VORTANEX_LPT1_TIMEOUT", "7", 1);
+  std::string problem;
+  const auto settings = read_lpt1_settings(problem);
+  ::unsetenv("VORTANEX_LPT1");
   ::unsetenv("VORTANEX_LPT1_TIMEOUT");
-  ::unsetenv("VORTANEX_LPT1_FORMAT");
+  ASSERT_TRUE(settings.has_value()) << problem;
+  EXPECT_EQ(settings->redirection, "pdf:design.pdf");
+  EXPECT_EQ(settings->timeout, std::chrono::seconds(7));
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "console/line_printer.hpp"
 #include "platform/shared/lpt1_port.hpp"
@@ -36,5 +39,12 @@ DeviceCalls& system_device_calls();
 
 // LPT1 on a local character device, driven through `calls` (posix/lpt1_port.cpp).
 std::unique_ptr<PrinterPort> make_device_port(const Lpt1Settings& settings, DeviceCalls& calls);
+
+// read_status_file, with why the file cannot be read noted as LPT1's problem, `device` named.
+std::uint8_t read_status_file_noting(const std::string& path, std::string_view device);
+
+// Arms the LPT1 line on standard error for a run that a signal ends. Call it before the terminal
+// is opened: exit actions run newest first, so the line comes after the terminal is given back.
+void say_lpt1_problem_when_a_signal_ends();
 
 }  // namespace vortanex::platform

@@ -6,16 +6,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
 #include "platform/posix/device_calls.hpp"
+#include "platform/posix/file_port.hpp"
 #include "platform/posix/ipp_port.hpp"
 #include "platform/posix/pause.hpp"
 #include "platform/posix/posix_calls.hpp"
 #include "platform/posix/signals.hpp"
+#include "platform/shared/lpt1_problem.hpp"
 #if VORTANEX_LINUX_PARALLEL_PORT
 #include <linux/lp.h>
 #include <linux/major.h>
@@ -40,12 +41,6 @@ constexpr std::uint8_t redirected_status = printer_status::ready;
 // after this pause.
 constexpr int device_retry_pause_ms = 20;
 
-std::optional<std::string> setting(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return std::string(value);
-}
-
 // Opens a path, trying again when a signal that does not end the run interrupts the open.
 int open_retrying(DeviceCalls& calls, const char* path, int flags) {
   while (true) {
@@ -55,32 +50,83 @@ int open_retrying(DeviceCalls& calls, const char* path, int flags) {
   }
 }
 
-}  // namespace
-
-std::uint8_t read_status_file(const std::string& path) {
+// The first byte of the file, or the errno of why there is none (0 for an empty file).
+std::uint8_t read_first_byte(const std::string& path, int& error) {
+  error = 0;
   // Non-blocking, so that a FIFO without a writer reads as an empty file instead of hanging.
   const int fd = open_retrying(system_device_calls(), path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return empty_bus_status;
+  if (fd < 0) {
+    error = errno;
+    return empty_bus_status;
+  }
   unsigned char byte = empty_bus_status;
   const ssize_t count = ::read(fd, &byte, 1);
+  if (count < 0 && errno != EAGAIN) error = errno;
   ::close(fd);
   return count == 1 ? byte : empty_bus_status;
 }
 
+}  // namespace
+
+std::uint8_t read_status_file(const std::string& path) {
+  int error = 0;
+  return read_first_byte(path, error);
+}
+
+std::uint8_t read_status_file_noting(const std::string& path, std::string_view device) {
+  int error = 0;
+  const std::uint8_t status = read_first_byte(path, error);
+  if (error != 0) note_lpt1_problem(device, "its status file " + path + ": " + std::strerror(error));
+  return status;
+}
+
+void say_lpt1_problem_when_a_signal_ends() {
+  add_exit_action([] {
+    const std::string line = lpt1_problem_line();
+    if (line.empty()) return;
+    // Standard error may be a terminal whose output is stopped: the line goes only if there is
+    // room for it, so that it never holds up the end of the run.
+    pollfd error_output{STDERR_FILENO, POLLOUT, 0};
+    if (::poll(&error_output, 1, 100) != 1 || (error_output.revents & POLLOUT) == 0) return;
+    [[maybe_unused]] const ssize_t written = write_without_broken_pipe_signal(STDERR_FILENO, line.data(), line.size());
+  });
+}
+
 namespace {
+
+// Why the first parallel port cannot be read: a missing printer device is named by the path
+// users know, /dev/lp0.
+void note_parallel_port_problem(int error) {
+  struct stat printer {};
+  if (::stat(first_parallel_printer, &printer) != 0) {
+    note_lpt1_problem(first_parallel_printer, std::strerror(errno));
+  } else {
+    note_lpt1_problem(first_parallel_printer, std::string("its status register ") + first_parallel_port + ": " +
+                                                  std::strerror(error));
+  }
+}
 
 std::uint8_t status_from_parallel_port() {
 #if VORTANEX_LINUX_PARALLEL_PORT
   const int fd = open_retrying(system_device_calls(), first_parallel_port, O_RDWR | O_CLOEXEC);
-  if (fd < 0) return empty_bus_status;
+  if (fd < 0) {
+    note_parallel_port_problem(errno);
+    return empty_bus_status;
+  }
   unsigned char status = empty_bus_status;
   if (::ioctl(fd, PPCLAIM) == 0) {
-    if (::ioctl(fd, PPRSTATUS, &status) != 0) status = empty_bus_status;
+    if (::ioctl(fd, PPRSTATUS, &status) != 0) {
+      note_parallel_port_problem(errno);
+      status = empty_bus_status;
+    }
     ::ioctl(fd, PPRELEASE);
+  } else {
+    note_parallel_port_problem(errno);
   }
   ::close(fd);
   return status;
 #else
+  note_parallel_port_problem(ENOTSUP);
   return empty_bus_status;
 #endif
 }
@@ -89,6 +135,9 @@ bool is_spooled(const std::string& redirection) {
   const std::string_view name = redirection;
   return name.starts_with("ipp://") || name.starts_with("ipps://") || name.starts_with("cups:");
 }
+
+constexpr std::string_view file_prefix = "file:";
+constexpr std::string_view pdf_prefix = "pdf:";
 
 using Clock = std::chrono::steady_clock;
 
@@ -101,6 +150,7 @@ class DevicePrinterPort final : public PrinterPort {
  public:
   DevicePrinterPort(const Lpt1Settings& settings, DeviceCalls& calls)
       : redirection_(settings.redirection),
+        path_(settings.redirection.value_or(first_parallel_printer)),
         status_file_(settings.status_file),
         timeout_(settings.timeout),
         calls_(calls) {}
@@ -109,24 +159,37 @@ class DevicePrinterPort final : public PrinterPort {
   DevicePrinterPort& operator=(const DevicePrinterPort&) = delete;
 
   std::uint8_t read_status() override {
-    if (status_file_) return read_status_file(*status_file_);
+    if (status_file_) return read_status_file_noting(*status_file_, path_);
     if (redirection_) return redirected_status;
     return status_from_parallel_port();
   }
 
   bool open_channel() override {
     if (fd_ >= 0) return true;
-    const std::string path = redirection_.value_or(first_parallel_printer);
     // Non-blocking: a serial line must not wait for a carrier at the open, the lp driver must
     // not refuse the open over a status that the first write reports more exactly, and a write
     // that the device cannot take waits in poll(), where a signal or the time-out ends it.
-    const int fd = open_retrying(calls_, path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    const int fd = open_retrying(calls_, path_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      note_lpt1_problem(path_, std::strerror(errno));
+      return false;
+    }
     struct stat device {};
-    if (calls_.fstat(fd, &device) != 0 || !S_ISCHR(device.st_mode) || !take_terminal(fd)) {
+    if (calls_.fstat(fd, &device) != 0) {
+      note_lpt1_problem(path_, std::strerror(errno));
       calls_.close(fd);
       return false;
     }
+    if (!S_ISCHR(device.st_mode)) {
+      note_lpt1_problem(path_, not_a_device_reason(device.st_mode));
+      calls_.close(fd);
+      return false;
+    }
+    if (!take_terminal(fd)) {
+      calls_.close(fd);
+      return false;
+    }
+    clear_lpt1_problem();
     fd_ = fd;
 #if VORTANEX_LINUX_PARALLEL_PORT
     is_lp_device_ = ::major(device.st_rdev) == LP_MAJOR;
@@ -144,22 +207,32 @@ class DevicePrinterPort final : public PrinterPort {
   PrinterWriteResult write_byte(std::uint8_t byte) override {
     if (fd_ < 0) return PrinterWriteResult::refused;
     const unsigned char buffer = byte;
-    const Clock::time_point deadline = Clock::now() + timeout_;
+    Clock::time_point deadline = Clock::now() + timeout_;
     bool device_said_ready = false;
     while (true) {
       const ssize_t count = calls_.write(fd_, &buffer, 1);
       if (count == 1) return PrinterWriteResult::taken;
-      if (count == 0) return PrinterWriteResult::refused;
+      if (count == 0) {
+        note_lpt1_problem(path_, "the device took nothing and gave no reason");
+        return PrinterWriteResult::refused;
+      }
       const int error = errno;
       if (error == EINTR) {
         // Interrupted before the byte was taken: unless the signal ends the run, try again, so
         // that no byte is lost and none is sent twice.
-        end_if_termination_pending();
+        deadline += act_on_job_control();
         continue;
       }
-      if (error != EAGAIN && error != EWOULDBLOCK) return result_of_write_error(error);
+      if (error != EAGAIN && error != EWOULDBLOCK) {
+        note_lpt1_problem(path_, std::strerror(error));
+        return result_of_write_error(error);
+      }
+      // A stop while the printer takes nothing: the time stopped is not the printer's.
+      deadline += act_on_job_control();
       if (Clock::now() >= deadline) {
         abandon_output_ = true;
+        note_lpt1_problem(path_, "the printer took no byte for " + std::to_string(timeout_.count()) +
+                                     " s (VORTANEX_LPT1_TIMEOUT)");
         return PrinterWriteResult::not_ready;
       }
       if (device_said_ready) {
@@ -194,19 +267,31 @@ class DevicePrinterPort final : public PrinterPort {
     // Whether it is a terminal is decided here, once: after a hang-up the line no longer says.
     is_terminal_ = calls_.tcgetattr(fd, &modes) == 0;
     if (!is_terminal_) return true;
-    if (calls_.is_controlling_terminal(fd)) return false;
+    if (calls_.is_controlling_terminal(fd)) {
+      note_lpt1_problem(path_, "the terminal Vortanex runs in, not a printer");
+      return false;
+    }
     modes_at_open_ = modes;
     // Every byte must reach the printer unaltered: no 13, 10 for a 10, no tab expansion, no
     // end-of-file byte, no flow-control bytes swallowed.
     ::cfmakeraw(&modes);
-    return calls_.tcsetattr(fd, TCSANOW, &modes) == 0;
+    if (calls_.tcsetattr(fd, TCSANOW, &modes) == 0) return true;
+    note_lpt1_problem(path_, std::string("its modes cannot be set: ") + std::strerror(errno));
+    return false;
+  }
+
+  static std::string not_a_device_reason(mode_t mode) {
+    if (S_ISREG(mode)) return "a plain file, not a printer device (file:PATH prints into a file)";
+    if (S_ISDIR(mode)) return "a directory, not a printer device";
+    return "not a character device";
   }
 
   // Blocks until the device can take a byte (true) or the deadline passes (false), acting on a
-  // termination signal at once.
-  bool wait_until_writable(Clock::time_point deadline) {
+  // termination signal at once, and on a stop: the terminal is given back and the process
+  // stopped; once continued, the wait goes on for what was left of it.
+  bool wait_until_writable(Clock::time_point& deadline) {
     while (true) {
-      end_if_termination_pending();
+      deadline += act_on_job_control();
       if (Clock::now() >= deadline) return false;
       pollfd watched[2] = {{fd_, POLLOUT, 0}, {signal_wakeup_fd(), POLLIN, 0}};
       const nfds_t count = watched[1].fd >= 0 ? 2 : 1;
@@ -252,6 +337,7 @@ class DevicePrinterPort final : public PrinterPort {
   }
 
   std::optional<std::string> redirection_;
+  std::string path_;  // the device
   std::optional<std::string> status_file_;
   std::chrono::seconds timeout_;
   DeviceCalls& calls_;
@@ -263,44 +349,15 @@ class DevicePrinterPort final : public PrinterPort {
   ExitActionHandle close_at_exit_ = 0;
 };
 
-std::optional<std::chrono::seconds> parse_seconds(const std::string& text) {
-  constexpr long long longest = 24 * 60 * 60;
-  long long seconds = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-  if (error != std::errc() || end != text.data() + text.size() || seconds < 1 || seconds > longest) {
-    return std::nullopt;
-  }
-  return std::chrono::seconds(seconds);
-}
-
 }  // namespace
 
-std::optional<Lpt1Settings> read_lpt1_settings(std::string& problem) {
-  Lpt1Settings settings;
-  settings.redirection = setting("VORTANEX_LPT1");
-  settings.status_file = setting("VORTANEX_LPT1_STATUS");
-  if (const auto format = setting("VORTANEX_LPT1_FORMAT")) {
-    if (*format == "text") {
-      settings.format = DocumentFormat::text;
-    } else if (*format != "raw") {
-      problem = "VORTANEX_LPT1_FORMAT is \"" + *format + "\": use raw or text.";
-      return std::nullopt;
-    }
-  }
-  if (const auto timeout = setting("VORTANEX_LPT1_TIMEOUT")) {
-    const auto seconds = parse_seconds(*timeout);
-    if (!seconds) {
-      problem = "VORTANEX_LPT1_TIMEOUT is \"" + *timeout +
-                "\": give the printer time-out as whole seconds, from 1 to 86400.";
-      return std::nullopt;
-    }
-    settings.timeout = *seconds;
-  }
-  return settings;
-}
-
 std::unique_ptr<PrinterPort> make_lpt1_port(const Lpt1Settings& settings) {
-  if (settings.redirection && is_spooled(*settings.redirection)) return make_ipp_port(settings);
+  if (settings.redirection) {
+    const std::string_view target = *settings.redirection;
+    if (is_spooled(*settings.redirection)) return make_ipp_port(settings);
+    if (target.starts_with(file_prefix)) return make_file_port(settings, std::string(target.substr(file_prefix.size())));
+    if (target.starts_with(pdf_prefix)) return make_pdf_port(settings, std::string(target.substr(pdf_prefix.size())));
+  }
   return make_device_port(settings, system_device_calls());
 }
 

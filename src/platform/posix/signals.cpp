@@ -259,6 +259,26 @@ bool take_continue_notice() {
   return true;
 }
 
+namespace {
+std::function<void()>& job_control_handler() {
+  static std::function<void()> handler;
+  return handler;
+}
+}  // namespace
+
+void set_job_control_handler(std::function<void()> handler) { job_control_handler() = std::move(handler); }
+
+std::chrono::steady_clock::duration act_on_job_control() {
+  end_if_termination_pending();
+  const auto start = std::chrono::steady_clock::now();
+  if (job_control_handler()) {
+    job_control_handler()();
+  } else if (const int stop = take_stop_request()) {
+    stop_by_default_action(stop);
+  }
+  return std::chrono::steady_clock::now() - start;
+}
+
 bool take_resize_notice() {
   if (resize_noticed == 0) return false;
   resize_noticed = 0;

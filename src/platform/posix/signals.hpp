@@ -7,6 +7,8 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
+#include <functional>
 #include <string_view>
 
 #include "platform/shared/exit_actions.hpp"
@@ -56,6 +58,15 @@ int take_stop_request();
 void stop_by_default_action(int signal_number);
 // True once after each SIGCONT.
 bool take_continue_notice();
+
+// A wait outside the terminal's own (the printer's) hands job control to the terminal: it
+// registers what it does on a stop request, a continue and a resize (gives itself back and
+// stops the process; takes itself again and redraws), and unregisters (nullptr) when given
+// back for good. act_on_job_control() acts on a pending termination signal, then calls the
+// handler; without one, a stop request stops the process as it stands. It returns how long it
+// took, above all the time the process was stopped, which a wait adds to its deadline.
+void set_job_control_handler(std::function<void()> handler);
+std::chrono::steady_clock::duration act_on_job_control();
 
 // True once after each SIGWINCH (the flag is cleared by asking).
 bool take_resize_notice();

@@ -155,6 +155,8 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
   terminal->prepare_fault_restore();
   Terminal* self = terminal.get();
   terminal->exit_action_ = add_exit_action([self] { self->restore(); });
+  // The printer's waits stop and continue through the terminal, as its own waits do.
+  set_job_control_handler([self] { self->act_on_signals(); });
   terminal->check_size();  // in raw mode: a terminal without a window size is asked for it
   if (asks_window_size) terminal->ask_window_to_grow();
   return terminal;
@@ -176,6 +178,7 @@ void Terminal::restore() {
   if (hold_ == Hold::restored) return;
   const Hold hold = std::exchange(hold_, Hold::restored);
   remove_exit_action(exit_action_);
+  set_job_control_handler(nullptr);
   if (hold == Hold::taken && owns_terminal()) {
     // A resize not yet acted on counts: the window may have been sized by hand since.
     winsize now{};

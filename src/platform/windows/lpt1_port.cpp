@@ -32,20 +32,6 @@ std::wstring wide_of(const std::string& text) {
   return wide;
 }
 
-std::string utf8_of(const std::wstring& wide) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                       nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr, nullptr);
-  return text;
-}
-
-std::optional<std::string> setting(const wchar_t* name) {
-  const wchar_t* value = _wgetenv(name);
-  if (value == nullptr || *value == L'\0') return std::nullopt;
-  return utf8_of(value);
-}
-
 std::wstring lower_case(std::wstring text) {
   for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
   return text;
@@ -203,15 +189,9 @@ class Lpt1Port final : public PrinterPort {
 
 }  // namespace
 
-// VORTANEX_LPT1_FORMAT and VORTANEX_LPT1_TIMEOUT belong to the print queues of the other systems;
-// the system's own spooler and device time-outs serve here.
-std::optional<Lpt1Settings> read_lpt1_settings(std::string&) {
-  Lpt1Settings settings;
-  settings.redirection = setting(L"VORTANEX_LPT1");
-  settings.status_file = setting(L"VORTANEX_LPT1_STATUS");
-  return settings;
-}
-
+// The settings are the shared ones (lpt1_settings.hpp); VORTANEX_LPT1_FORMAT and
+// VORTANEX_LPT1_TIMEOUT, checked there as everywhere, serve the print queues of the other
+// systems: the system's own spooler and device time-outs serve here.
 std::unique_ptr<PrinterPort> make_lpt1_port(const Lpt1Settings& settings) {
   const std::wstring device = settings.redirection ? wide_of(*settings.redirection) : first_parallel_printer;
   return std::make_unique<Lpt1Port>(device, settings.status_file);
