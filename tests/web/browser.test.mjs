@@ -11,7 +11,7 @@
 // build-wasm/web-page.png; docs/web-page.png is the README's); VX_TIMEOUT is the deadline of each
 // wait in seconds (default 5); VX_WEB_RUNS the page loads of each kind the benchmark times
 // (default 7); VX_WEB_TIME_LIMIT the time against the plain page past which it fails (default
-// 1.3); VORTANEX_WEB_SITE the folder served (default build-web; another build of the page for a
+// 1.35); VORTANEX_WEB_SITE the folder served (default build-web; another build of the page for a
 // before and after).
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -33,10 +33,11 @@ const benchmarkRuns = Number(process.env.VX_WEB_RUNS || 7);
 // time is judged on a machine shared with other work, where a page load can take twice as long
 // now and then: the goal is reported, and the test fails past a limit that holds the page's
 // structure (the module fetched, compiled and run before the screen opens; the page before was
-// 1.5 x) without failing on a busy machine (VX_WEB_TIME_LIMIT=1.05 holds the goal itself).
+// 1.4 to 1.55 x) without failing on a busy machine of two cores, where this one takes 1.1 to
+// 1.25 x (VX_WEB_TIME_LIMIT=1.05 holds the goal itself).
 const gzippedBytesLimit = 200 * 1000;
 const titleTimeRatioGoal = 1.05;
-const titleTimeRatioLimit = Number(process.env.VX_WEB_TIME_LIMIT || 1.3);
+const titleTimeRatioLimit = Number(process.env.VX_WEB_TIME_LIMIT || 1.35);
 // A waiting page sleeps in the browser's event loop: once its cursor has stopped blinking its main
 // thread has next to nothing to do.
 const idleLimitMsPerSecond = 5;
