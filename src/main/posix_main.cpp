@@ -2,6 +2,7 @@
 // program's spine.
 #include "main/terminal_entry.hpp"
 #include "platform/posix/device_calls.hpp"
+#include "platform/posix/nec2c_engine.hpp"
 #include "platform/posix/terminal.hpp"
 
 namespace {
@@ -9,8 +10,8 @@ namespace {
 // The POSIX port's printer paragraph, and where the manual is.
 constexpr const char* posix_printer_help = R"(The printer (LPT1) is /dev/lp0, its status read through /dev/parport0.
 These settings of the environment map it elsewhere:
-  VORTANEX_LPT1=DEVICE           print to a device such as /dev/usb/lp0; or to a
-                                 print queue: cups:QUEUE, cups: (the default
+  VORTANEX_LPT1=DEVICE           print to a device such as /dev/usb/lp0, or to
+                                 a print queue: cups:QUEUE, cups: (the default
                                  queue), ipp://HOST[:PORT]/PATH, ipps://...
   VORTANEX_LPT1=file:PATH        append each listing to the file PATH
   VORTANEX_LPT1=pdf:PATH         make each listing a PDF: PATH, then PATH
@@ -31,5 +32,6 @@ The manual: man vortanex
 int main(int argc, char** argv) {
   // Before the terminal is opened, so that a signal that ends the run gives it back first.
   vortanex::platform::say_lpt1_problem_when_a_signal_ends();
-  return vortanex::run_terminal_entry<vortanex::platform::Terminal>(argc, argv, posix_printer_help);
+  vortanex::platform::Nec2cEngine nec2c;  // the analysis's engine
+  return vortanex::run_terminal_entry<vortanex::platform::Terminal>(argc, argv, posix_printer_help, &nec2c);
 }

@@ -1,12 +1,13 @@
 #pragma once
 // What the entries of the two terminal ports (POSIX and Windows) do alike: answer the command
-// line, read the LPT1 settings, open the port's `Terminal` and LPT1, run the program on them, and
+// line (a design or its analysis for scripts, through the port's NEC-2 engine where it has one), read the LPT1 settings, open the port's `Terminal` and LPT1, run the program on them, and
 // give the terminal back before the noted LPT1 problem goes to standard error.
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "antenna_model/nec_engine.hpp"
 #include "app/command_line.hpp"
 #include "app/program.hpp"
 #include "console/line_printer.hpp"
@@ -17,8 +18,9 @@
 namespace vortanex {
 
 template <class Terminal>
-int run_terminal_entry(int argc, char** argv, const char* printer_help) {
-  if (const std::optional<int> status = answer_arguments(argc, argv, printer_help, VORTANEX_VERSION_TEXT)) {
+int run_terminal_entry(int argc, char** argv, const char* printer_help, antenna_model::NecEngine* engine) {
+  if (const std::optional<int> status =
+          answer_command_line(argc, argv, printer_help, VORTANEX_VERSION_TEXT, engine)) {
     return *status;
   }
 

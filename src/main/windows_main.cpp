@@ -1,5 +1,10 @@
 // The program's entry on Windows: the console and LPT1 of this machine wired to the program's
 // spine.
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
 #include "main/terminal_entry.hpp"
 #include "platform/windows/console.hpp"
 
@@ -17,5 +22,9 @@ queue reports no problem. These settings of the environment map it elsewhere:
 }  // namespace
 
 int main(int argc, char** argv) {
-  return vortanex::run_terminal_entry<vortanex::platform::Terminal>(argc, argv, windows_printer_help);
+  // What scripts get on standard output is the same bytes as on POSIX: lines end in a line feed,
+  // not the CR LF of a text-mode stream.
+  _setmode(_fileno(stdout), _O_BINARY);
+  // No NEC-2 engine here: the analysis says it needs the POSIX build.
+  return vortanex::run_terminal_entry<vortanex::platform::Terminal>(argc, argv, windows_printer_help, nullptr);
 }

@@ -17,7 +17,7 @@ stage=$VX_DIR/stage
 make -C "$repo" --no-print-directory install BUILD_DIR="$build" DESTDIR="$stage" PREFIX=/opt/vortanex \
   >"$VX_DIR/install.log" 2>&1 || { cat "$VX_DIR/install.log"; fail "make install failed"; }
 installed=$(cd "$stage" && find . -type f | sort | tr '\n' ' ')
-assert_equal "./opt/vortanex/bin/vortanex ./opt/vortanex/share/doc/vortanex/LICENSE ./opt/vortanex/share/doc/vortanex/README.md ./opt/vortanex/share/doc/vortanex/docs/screen-page1.svg ./opt/vortanex/share/doc/vortanex/docs/screen-page2.svg ./opt/vortanex/share/doc/vortanex/docs/screen-printer-warning.svg ./opt/vortanex/share/doc/vortanex/docs/screen-title.svg ./opt/vortanex/share/doc/vortanex/docs/web-page.png ./opt/vortanex/share/man/man1/vortanex.1 " \
+assert_equal "./opt/vortanex/bin/vortanex ./opt/vortanex/share/doc/vortanex/LICENSE ./opt/vortanex/share/doc/vortanex/README.md ./opt/vortanex/share/doc/vortanex/docs/analysis-1296-20.svg ./opt/vortanex/share/doc/vortanex/docs/screen-page1.svg ./opt/vortanex/share/doc/vortanex/docs/screen-page2.svg ./opt/vortanex/share/doc/vortanex/docs/screen-printer-warning.svg ./opt/vortanex/share/doc/vortanex/docs/screen-title.svg ./opt/vortanex/share/doc/vortanex/docs/web-page.png ./opt/vortanex/share/man/man1/vortanex.1 " \
   "$installed" "the installed files"
 [ -x "$stage/opt/vortanex/bin/vortanex" ] || fail "the program is not executable"
 assert_equal "$("$VORTANEX_BIN" --version)" "$("$stage/opt/vortanex/bin/vortanex" --version)" \
