@@ -17,6 +17,8 @@ queue reports no problem. These settings of the environment map it elsewhere:
                                  to a printer share (\\SERVER\QUEUE)
   VORTANEX_LPT1_STATUS=FILE      read the printer's status from the first byte
                                  of FILE (223, octal 337, is ready)
+  VORTANEX_LPT1_TIMEOUT=SECONDS  how long the printer may take no byte before
+                                 "Device timeout" (default 30)
 )";
 
 }  // namespace

@@ -38,5 +38,24 @@ TEST(WindowsLpt1, PrinterSharesAreServerAndQueueOnly) {
   EXPECT_FALSE(is_printer_share(L"LPT1"));
 }
 
+TEST(WindowsLpt1, TheConsoleIsKnownByItsName) {
+  for (const wchar_t* path : {L"CON", L"con", L"CONOUT$", L"conin$", L"\\\\.\\CON", L"\\\\.\\CONOUT$", L"CON:",
+                              L"C:\\work\\con.txt", L"Z:/tmp/CON"}) {
+    EXPECT_TRUE(names_the_console(path)) << std::wstring(path).size();
+  }
+  for (const wchar_t* path : {L"\\\\.\\LPT1", L"LPT1", L"C:\\console.txt", L"\\\\server\\conqueue", L"", L"C:"}) {
+    EXPECT_FALSE(names_the_console(path)) << std::wstring(path).size();
+  }
+}
+
+TEST(WindowsLpt1, SystemMessagesAreOneLineWithoutTheFullStop) {
+  const std::string missing = system_message(ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(missing.empty());
+  EXPECT_EQ(missing.find_first_of("\r\n"), std::string::npos);
+  EXPECT_NE(missing.back(), '.');
+  EXPECT_NE(missing, system_message(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(system_message(0x2FFFFFFF), "system error 805306367");
+}
+
 }  // namespace
 }  // namespace vortanex::platform

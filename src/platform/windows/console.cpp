@@ -20,6 +20,14 @@ constexpr WORD plain_attribute = 7;
 // Ctrl-C as the PC gives it: the character 3 on the key C.
 constexpr KeyPress ctrl_c{3, 46};
 
+// The keys that end the run while the console is too small for the screen.
+bool is_quit_key(const KeyPress& key) { return key.character == 'Q' || key.character == 'q' || key.character == 3; }
+
+bool holds_anything(const Cell& cell) { return cell.code != ' ' && cell.code != 0 && cell.code != 255; }
+
+int width_of(const SMALL_RECT& window) { return window.Right - window.Left + 1; }
+int height_of(const SMALL_RECT& window) { return window.Bottom - window.Top + 1; }
+
 HANDLE open_console(const wchar_t* name) {
   return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                      OPEN_EXISTING, 0, nullptr);
@@ -85,6 +93,7 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
   }
   Terminal* self = terminal.get();
   terminal->exit_action_ = add_exit_action([self] { self->restore(); });
+  terminal->ask_for_screen_size();
   return terminal;
 }
 
@@ -105,13 +114,63 @@ void Terminal::restore() {
   restored_ = true;
   remove_exit_action(exit_action_);
   // After the fatal error report the cursor stands after its text, where it belongs.
-  if (last_grid_ && !too_small_ && !plain_output_started_) {
-    SetConsoleCursorPosition(output_, window_position(last_cursor_.row, last_cursor_.column));
-  }
+  if (!plain_output_started_) leave_last_screen();
+  give_size_back();
   SetConsoleCursorInfo(output_, &saved_.cursor);
   SetConsoleTextAttribute(output_, saved_.attributes);
   SetConsoleMode(input_, saved_.input_mode);
   SetConsoleMode(output_, saved_.output_mode);
+}
+
+void Terminal::ask_for_screen_size() {
+  CONSOLE_SCREEN_BUFFER_INFO buffer{};
+  if (!GetConsoleScreenBufferInfo(output_, &buffer)) return;
+  if (width_of(buffer.srWindow) >= screen_columns && height_of(buffer.srWindow) >= screen_rows) return;
+  // The buffer first (a window never reaches past it), then the window, each as far as the
+  // console allows; what is not granted leaves the size message up.
+  const ConsoleSize before{buffer.dwSize, buffer.srWindow};
+  const ConsoleSize wanted = size_for_screen(before, GetLargestConsoleWindowSize(output_));
+  if ((wanted.buffer.X != before.buffer.X || wanted.buffer.Y != before.buffer.Y) &&
+      !SetConsoleScreenBufferSize(output_, wanted.buffer)) {
+    return;
+  }
+  size_before_ = before;
+  SetConsoleWindowInfo(output_, TRUE, &wanted.window);
+  check_size();
+}
+
+void Terminal::give_size_back() {
+  if (!size_before_) return;
+  CONSOLE_SCREEN_BUFFER_INFO now{};
+  if (!GetConsoleScreenBufferInfo(output_, &now)) return;
+  // The old size, moved down where needed so that the cursor stays in sight; then the buffer,
+  // which the smaller window now fits.
+  const SMALL_RECT& before = size_before_->window;
+  const SHORT rows = static_cast<SHORT>(height_of(before));
+  const SHORT top = std::max<SHORT>(before.Top, static_cast<SHORT>(now.dwCursorPosition.Y - rows + 1));
+  const SMALL_RECT window{before.Left, top, before.Right, static_cast<SHORT>(top + rows - 1)};
+  SetConsoleWindowInfo(output_, TRUE, &window);
+  SetConsoleScreenBufferSize(output_, size_before_->buffer);
+}
+
+void Terminal::leave_last_screen() {
+  // The last screen stays; the cursor goes to the first column of the row below the last row
+  // that holds anything, so what comes next starts on a line of its own. A line feed takes it
+  // there, scrolling where that row is the console's last.
+  int last_row = 0;
+  if (too_small_) {
+    if (size_message_shown_) last_row = 1;
+  } else if (last_grid_) {
+    for (int row = screen_rows; row >= 1 && last_row == 0; --row) {
+      const auto& cells = (*last_grid_)[static_cast<std::size_t>(row - 1)];
+      if (std::any_of(cells.begin(), cells.end(), holds_anything)) last_row = row;
+    }
+  } else {
+    return;  // nothing of ours is on the console
+  }
+  SetConsoleCursorPosition(output_, window_position(std::max(last_row, 1), 1));
+  SetConsoleTextAttribute(output_, saved_.attributes);
+  if (last_row > 0) write_console(L"\r\n");
 }
 
 COORD Terminal::window_position(int row, int column) const {
@@ -133,6 +192,7 @@ bool Terminal::check_size() {
   if (!moved && was_too_small == too_small_) return false;
   shown_grid_.reset();
   shown_mark_.reset();
+  shown_cursor_.reset();
   size_message_shown_ = false;
   return true;
 }
@@ -163,27 +223,48 @@ void Terminal::show_size_message() {
 }
 
 void Terminal::draw_grid() {
-  std::optional<RowSpan> rows;
-  if (shown_grid_) {
-    rows = changed_rows(*shown_grid_, *last_grid_);
-  } else {
-    clear_window();
-    rows = RowSpan{0, screen_rows - 1};
+  if (!shown_grid_) clear_window();
+  // A cleared window shows blank cells of the plain colour: only what differs is written.
+  const std::vector<CellBlock> blocks = changed_blocks(shown_grid_.value_or(Grid{}), *last_grid_);
+  // The console sends its terminal every change as it comes: a cursor that hides goes before
+  // the cells, one that shows after them, and the cursor stands in its place before the cells
+  // are written, so that the terminal's cursor is not taken back to where it stood.
+  if (last_mark_ == CursorMark::hidden) show_mark();
+  if (shown_cursor_ != last_cursor_) {
+    SetConsoleCursorPosition(output_, window_position(last_cursor_.row, last_cursor_.column));
+    shown_cursor_ = last_cursor_;
   }
-  if (rows) {
+  if (!blocks.empty()) {
     const ConsoleCells cells = console_cells_of(*last_grid_);
-    SMALL_RECT region{window_.Left, static_cast<SHORT>(window_.Top + rows->first),
-                      static_cast<SHORT>(window_.Left + screen_columns - 1), static_cast<SHORT>(window_.Top + rows->last)};
-    WriteConsoleOutputW(output_, cells.data() + rows->first * screen_columns,
-                        COORD{screen_columns, static_cast<SHORT>(rows->last - rows->first + 1)}, COORD{0, 0}, &region);
-    shown_grid_ = *last_grid_;
+    for (const CellBlock& block : blocks) {
+      SMALL_RECT region{static_cast<SHORT>(window_.Left + block.left), static_cast<SHORT>(window_.Top + block.top),
+                        static_cast<SHORT>(window_.Left + block.right), static_cast<SHORT>(window_.Top + block.bottom)};
+      const ConsoleCells* written = &cells;
+      ConsoleCells blanked;
+      if (block.blank_from <= block.right) {
+        blanked = cells;
+        for (int row = block.top; row <= block.bottom; ++row) {
+          for (int column = block.blank_from; column <= block.right; ++column) {
+            CHAR_INFO& cell = blanked[static_cast<std::size_t>(row * screen_columns + column)];
+            cell.Char.UnicodeChar = L' ';
+            cell.Attributes = plain_attribute;
+          }
+        }
+        written = &blanked;
+      }
+      WriteConsoleOutputW(output_, written->data(), COORD{screen_columns, screen_rows},
+                          COORD{static_cast<SHORT>(block.left), static_cast<SHORT>(block.top)}, &region);
+    }
   }
-  if (shown_mark_ != last_mark_) {
-    const CONSOLE_CURSOR_INFO info = cursor_info_of(last_mark_);
-    SetConsoleCursorInfo(output_, &info);
-    shown_mark_ = last_mark_;
-  }
-  SetConsoleCursorPosition(output_, window_position(last_cursor_.row, last_cursor_.column));
+  shown_grid_ = *last_grid_;
+  show_mark();
+}
+
+void Terminal::show_mark() {
+  if (shown_mark_ == last_mark_) return;
+  const CONSOLE_CURSOR_INFO info = cursor_info_of(last_mark_);
+  SetConsoleCursorInfo(output_, &info);
+  shown_mark_ = last_mark_;
 }
 
 void Terminal::draw_current() {
@@ -203,6 +284,11 @@ void Terminal::service() {
   // The size is asked at every wake-up: a size event wakes the wait, and nothing is missed if a
   // console changes its window without one.
   if (check_size()) draw_current();
+  // While the screen cannot be seen the keys are held for the dialogue, but Q and Ctrl-C end
+  // the run, as the size message says.
+  if (too_small_ && !plain_output_started_ && std::any_of(keys_.begin(), keys_.end(), is_quit_key)) {
+    throw RunEnded{0};
+  }
 }
 
 void Terminal::read_input() {
@@ -276,7 +362,11 @@ void Terminal::discard_waiting_keys() {
 }
 
 void Terminal::begin_plain_output() {
-  if (!standard_output_is_console_) return;
+  report_on_console_ = standard_output_is_console_;
+  if (report_on_console_) start_plain_on_console();
+}
+
+void Terminal::start_plain_on_console() {
   draw_current();
   const ScreenPosition cursor = (last_grid_ && !too_small_) ? last_cursor_ : ScreenPosition{};
   SetConsoleCursorPosition(output_, window_position(cursor.row, cursor.column));
@@ -285,18 +375,29 @@ void Terminal::begin_plain_output() {
   plain_output_started_ = true;
 }
 
-void Terminal::write_plain(std::string_view text) {
-  if (!standard_output_is_console_) {
-    const HANDLE standard_output = GetStdHandle(STD_OUTPUT_HANDLE);
-    while (!text.empty()) {
-      DWORD written = 0;
-      if (!WriteFile(standard_output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
-          written == 0) {
-        return;
-      }
-      text.remove_prefix(written);
+bool Terminal::write_to_standard_output(std::string_view text) {
+  const HANDLE standard_output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (standard_output == nullptr || standard_output == INVALID_HANDLE_VALUE) return false;
+  while (!text.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(standard_output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+        written == 0) {
+      return false;
     }
-    return;
+    text.remove_prefix(written);
+  }
+  return true;
+}
+
+void Terminal::write_plain(std::string_view text) {
+  report_text_ += text;
+  if (!report_on_console_) {
+    if (write_to_standard_output(text)) return;
+    // Standard output is gone (a closed pipe, a full disk, no handle): the report goes to the
+    // console, whole, so that it is not lost.
+    report_on_console_ = true;
+    start_plain_on_console();
+    text = report_text_;
   }
   std::wstring shown;
   for (char c : text) {

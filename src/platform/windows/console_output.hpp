@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include <array>
-#include <optional>
+#include <vector>
 
 #include "console/display.hpp"
 
@@ -15,12 +15,35 @@ using ConsoleCells = std::array<CHAR_INFO, screen_rows * screen_columns>;
 
 ConsoleCells console_cells_of(const Grid& grid);
 
-// The rows (0-based, first and last) that differ between two grids; none when they are equal.
-struct RowSpan {
-  int first;
-  int last;
+// A block of cells, 0-based and inclusive, as the console's regions are. The cells from the
+// column `blank_from` on are written as blanks of the plain colour (a later block writes what
+// stands there again).
+struct CellBlock {
+  int top;
+  int left;
+  int bottom;
+  int right;
+  int blank_from = screen_columns;
+  bool operator==(const CellBlock&) const = default;
 };
-std::optional<RowSpan> changed_rows(const Grid& shown, const Grid& wanted);
+
+// The blocks to write so that a console showing `shown` shows `wanted`, in row order: in each row
+// the runs of changed cells, a run of unchanged cells between two of them written again where
+// that is shorter than a move of the console's cursor, and rows with the same run one above
+// the other taken together; a run that ends in blanks taken to the end of the row, where the
+// console erases it, and what stands after it written again, where that is shorter. Blanks on
+// the same background count as unchanged whatever their colour: they look the same. Every cell the console writes is sent to its terminal again, so
+// only the cells that change are written; none when the grids are equal.
+std::vector<CellBlock> changed_blocks(const Grid& shown, const Grid& wanted);
+
+// What to ask of a console whose window is smaller than the screen: a buffer and a window of at
+// least the screen's size, the window no larger than `largest` (the most the display can show)
+// and kept where it stood as far as the buffer allows. A larger size is kept.
+struct ConsoleSize {
+  COORD buffer;
+  SMALL_RECT window;
+};
+ConsoleSize size_for_screen(const ConsoleSize& now, COORD largest);
 
 // The console cursor for a mark: its size in percent of the cell and whether it shows. The
 // underline is the PC's two scan lines of sixteen, the half block its lower half.

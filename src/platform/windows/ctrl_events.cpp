@@ -8,6 +8,7 @@ namespace {
 std::atomic<int> break_requests{0};
 std::atomic<bool> termination_requested{false};
 HANDLE wakeup = nullptr;
+HANDLE termination = nullptr;  // set only by the events that end the run
 bool handler_installed = false;
 
 // What a console program ended by its console's close reports.
@@ -24,6 +25,7 @@ BOOL WINAPI on_ctrl_event(DWORD event) {
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       termination_requested = true;
+      SetEvent(termination);
       SetEvent(wakeup);
       // Returning would end the process at once, before the program's thread has restored the
       // console: that thread ends the process instead (the system ends it after its time-out).
@@ -39,10 +41,12 @@ BOOL WINAPI on_ctrl_event(DWORD event) {
 bool install_ctrl_handling() {
   if (handler_installed) return true;
   wakeup = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (wakeup == nullptr) return false;
-  if (!SetConsoleCtrlHandler(on_ctrl_event, TRUE)) {
-    CloseHandle(wakeup);
+  termination = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (wakeup == nullptr || termination == nullptr || !SetConsoleCtrlHandler(on_ctrl_event, TRUE)) {
+    if (wakeup != nullptr) CloseHandle(wakeup);
+    if (termination != nullptr) CloseHandle(termination);
     wakeup = nullptr;
+    termination = nullptr;
     return false;
   }
   handler_installed = true;
@@ -50,6 +54,8 @@ bool install_ctrl_handling() {
 }
 
 HANDLE ctrl_event_wakeup() { return wakeup; }
+
+HANDLE termination_wakeup() { return termination; }
 
 int take_break_requests() {
   if (wakeup != nullptr) ResetEvent(wakeup);

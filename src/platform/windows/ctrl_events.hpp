@@ -15,6 +15,10 @@ bool install_ctrl_handling();
 // Signalled whenever a control event has arrived since the last take_break_requests().
 HANDLE ctrl_event_wakeup();
 
+// Signalled once the console is closing or the user logging off; never reset. Null before
+// install_ctrl_handling().
+HANDLE termination_wakeup();
+
 // The number of break events (Ctrl-Break, or Ctrl-C as an event) since the last call.
 int take_break_requests();
 
