@@ -9,3 +9,7 @@ set(VORTANEX_SOFT_EXTENDED ON CACHE BOOL "WebAssembly has no x87 long double")
 # The run ends by an exception (RunEnded): every layer is built to unwind.
 set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")
+# The page loads the module before its first screen: built for size, code and the link alike (at
+# the link emscripten runs Binaryen's wasm-opt on the module and minifies its loader).
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG" CACHE STRING "")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Oz" CACHE STRING "")

@@ -64,6 +64,21 @@ void LinePrinter::end_line() {
   column_ = 0;
 }
 
+void LinePrinter::set_page_length(std::uint8_t inches) {
+  // On a line with one column left the "C" fills it, and the line end falls inside the set-up:
+  // byte by byte, then.
+  if (column_ + 1 >= width_) {
+    for (const std::uint8_t byte : {std::uint8_t{27}, std::uint8_t{'C'}, std::uint8_t{0}, inches}) {
+      print_item(text_of_codes({byte}));
+    }
+    return;
+  }
+  open_if_closed();
+  ++column_;
+  const PrinterWriteResult result = port_.set_page_length(inches);
+  if (result != PrinterWriteResult::taken) report_fatal_error(fatal_error_code_of(result));
+}
+
 void LinePrinter::begin_job(const Text& name) { port_.name_job(name); }
 
 void LinePrinter::finish_job() {
@@ -72,11 +87,14 @@ void LinePrinter::finish_job() {
   if (result != PrinterWriteResult::taken) report_fatal_error(fatal_error_code_of(result));
 }
 
+void LinePrinter::open_if_closed() {
+  if (is_open_) return;
+  if (!port_.open_channel()) report_fatal_error(fatal_error::device_unavailable);
+  is_open_ = true;
+}
+
 void LinePrinter::send(std::uint8_t byte) {
-  if (!is_open_) {
-    if (!port_.open_channel()) report_fatal_error(fatal_error::device_unavailable);
-    is_open_ = true;
-  }
+  open_if_closed();
   const PrinterWriteResult result = port_.write_byte(byte);
   if (result != PrinterWriteResult::taken) report_fatal_error(fatal_error_code_of(result));
 }

@@ -44,6 +44,16 @@ class PrinterPort {
   // printer prints as the bytes arrive and ignores both.
   virtual void name_job(const Text& name) { static_cast<void>(name); }
   virtual PrinterWriteResult finish_job() { return PrinterWriteResult::taken; }
+  // The page-length set-up that opens a report: the printer command ESC "C" NUL n (n inches),
+  // which a device gets as those four bytes; a port whose printer is set up otherwise (a print
+  // queue given text) may leave it out.
+  virtual PrinterWriteResult set_page_length(std::uint8_t inches) {
+    for (const std::uint8_t byte : {std::uint8_t{27}, std::uint8_t{'C'}, std::uint8_t{0}, inches}) {
+      const PrinterWriteResult result = write_byte(byte);
+      if (result != PrinterWriteResult::taken) return result;
+    }
+    return PrinterWriteResult::taken;
+  }
 };
 
 class LinePrinter {
@@ -56,6 +66,9 @@ class LinePrinter {
   std::uint8_t read_status();
   void print_item(const Text& text);
   void end_line();
+  // The page-length set-up as four one-byte items (ESC "C" NUL n), sent through the port's own
+  // call for it; only the "C" counts towards the column.
+  void set_page_length(std::uint8_t inches);
   // One printed report is one job: named before its first byte, finished after its last.
   void begin_job(const Text& name);
   void finish_job();
@@ -64,6 +77,7 @@ class LinePrinter {
   std::uint8_t column() const { return column_; }
 
  private:
+  void open_if_closed();
   void send(std::uint8_t byte);
 
   PrinterPort& port_;

@@ -8,7 +8,8 @@
 namespace {
 
 // The POSIX port's printer paragraph, and where the manual is.
-constexpr const char* posix_printer_help = R"(The printer (LPT1) is /dev/lp0, its status read through /dev/parport0.
+constexpr const char* posix_printer_help = R"(The printer (LPT1) is /dev/lp0, its status read through /dev/parport0;
+without a parallel port, the default print queue where one is set up.
 These settings of the environment map it elsewhere:
   VORTANEX_LPT1=DEVICE           print to a device such as /dev/usb/lp0, or to
                                  a print queue: cups:QUEUE, cups: (the default

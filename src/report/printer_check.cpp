@@ -29,7 +29,7 @@ bool is_give_up_key(const Text& key) { return texts_equal(key, "Q") || texts_equ
 
 // ESC "C" NUL 11: page length 11 inches.
 void send_page_length_setup(LinePrinter& printer) {
-  for (std::uint8_t byte : {27, 67, 0, 11}) printer.print_item(text_of_codes({byte}));
+  printer.set_page_length(11);
   printer.end_line();
 }
 

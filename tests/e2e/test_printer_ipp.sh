@@ -12,81 +12,7 @@ listing="$(dirname "$0")/../data/listing_1296_20.bin"
 job_name="Vortanex 1296.000 MHz 20 elements"
 title_row="    Required frequency of operation in MHz ?"
 
-started_pids=()
-stop_started() {
-  local index
-  for ((index = ${#started_pids[@]} - 1; index >= 0; index--)); do
-    kill "${started_pids[index]}" 2>/dev/null
-    kill -CONT "${started_pids[index]}" 2>/dev/null  # a printer stopped by a failed test
-    wait "${started_pids[index]}" 2>/dev/null
-  done
-}
-trap 'stop_started; vx_cleanup' EXIT
-
-port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-
-# A port that nothing listens on.
-free_port() {
-  local port
-  while true; do
-    port=$((20000 + RANDOM % 20000))
-    port_in_use "$port" || { echo "$port"; return; }
-  done
-}
-
-# The private system bus: ippeveprinter waits on D-Bus for ever unless everyone may send,
-# receive and own names on it.
-start_bus() {
-  cat >"$VX_DIR/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=$VX_DIR/bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow receive_sender="*"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
-  dbus-daemon --config-file="$VX_DIR/bus.conf" --nofork --nopidfile >"$VX_DIR/bus.log" 2>&1 &
-  started_pids+=($!)
-  local start=$SECONDS
-  until [ -S "$VX_DIR/bus" ]; do
-    [ $((SECONDS - start)) -lt "$VX_TIMEOUT" ] || fail "dbus-daemon did not start: $(cat "$VX_DIR/bus.log")"
-    sleep 0.05
-  done
-  export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$VX_DIR/bus"
-}
-
-# start_printer NAME [FORMATS]: an IPP printer on localhost that takes FORMATS (raw and text
-# unless given), keeping what it receives in $VX_DIR/NAME/spool and its TLS keys in
-# $VX_DIR/NAME/keys; sets $printer_uri (ipp://...) and $printer_pid.
-start_printer() {
-  local directory="$VX_DIR/$1" formats=${2:-application/vnd.cups-raw,text/plain} port pid start attempt
-  mkdir -p "$directory/spool" "$directory/keys"
-  for attempt in 1 2 3; do
-    port=$(free_port)
-    ippeveprinter -n localhost -p "$port" -d "$directory/spool" -K "$directory/keys" -k -r off \
-      -f "$formats" "$1" >"$directory/log" 2>&1 &
-    pid=$!
-    start=$SECONDS
-    while kill -0 "$pid" 2>/dev/null && ! port_in_use "$port"; do
-      [ $((SECONDS - start)) -lt "$VX_TIMEOUT" ] || break
-      sleep 0.05
-    done
-    if port_in_use "$port" && kill -0 "$pid" 2>/dev/null; then
-      started_pids+=("$pid")
-      printer_uri="ipp://localhost:$port/ipp/print"
-      printer_pid=$pid
-      return
-    fi
-    kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
-  done
-  fail "ippeveprinter did not start: $(cat "$directory/log")"
-}
+. "$(dirname "$0")/ipp_stand_ins.sh"
 
 # jobs_of URI: the name of every job the printer has had, one a line, oldest first.
 jobs_of() {
@@ -107,8 +33,6 @@ TEST
   ipptool -t "$1" "$VX_DIR/jobs.test" | sed -n 's/^ *job-name ([^)]*) = //p' | tac
 }
 
-# spooled NAME: the documents printer NAME has received, oldest first.
-spooled() { ls "$VX_DIR/$1/spool" | sort -n | sed "s|^|$VX_DIR/$1/spool/|"; }
 
 start_bus
 start_printer raw

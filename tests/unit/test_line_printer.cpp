@@ -221,3 +221,48 @@ TEST(PrinterDevice, JobThatCannotBeFinishedEndsTheRunWithItsCause) {
 
 }  // namespace
 }  // namespace vortanex
+
+namespace vortanex {
+namespace {
+
+// The page-length set-up goes through the port's own call: a device gets ESC "C" NUL n; a port
+// that sets the page otherwise gets the call and no bytes; only the "C" moves the column.
+TEST(PageLengthSetUp, ADeviceGetsTheFourBytesAndTheColumnMovesByOne) {
+  testing::ScriptedPrinterPort port;
+  LinePrinter printer(port);
+  printer.print_item("  magazine April 1992.");
+  printer.set_page_length(11);
+  EXPECT_EQ(port.bytes, std::string("  magazine April 1992.\x1b" "C") + std::string(1, '\0') + "\x0b");
+  EXPECT_EQ(printer.column(), 23);
+}
+
+TEST(PageLengthSetUp, WithOneColumnLeftTheLineEndFallsInsideIt) {
+  testing::ScriptedPrinterPort port;
+  LinePrinter printer(port);
+  printer.print_item(Text(79, '-'));
+  printer.set_page_length(11);
+  EXPECT_EQ(port.bytes, std::string(79, '-') + "\x1b" "C\r\n" + std::string(1, '\0') + "\x0b");
+  EXPECT_EQ(printer.column(), 0);
+}
+
+class PortWithItsOwnPageLength : public testing::ScriptedPrinterPort {
+ public:
+  PrinterWriteResult set_page_length(std::uint8_t inches) override {
+    page_lengths.push_back(inches);
+    return PrinterWriteResult::taken;
+  }
+  std::vector<int> page_lengths;
+};
+
+TEST(PageLengthSetUp, APortThatSetsThePageItselfGetsTheCallAndNoBytes) {
+  PortWithItsOwnPageLength port;
+  LinePrinter printer(port);
+  printer.set_page_length(11);
+  printer.end_line();
+  EXPECT_EQ(port.page_lengths, std::vector<int>{11});
+  EXPECT_EQ(port.bytes, "\r\n");
+  EXPECT_EQ(port.opens, 1);
+}
+
+}  // namespace
+}  // namespace vortanex

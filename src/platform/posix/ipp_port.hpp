@@ -5,11 +5,14 @@
 // A spooled printer prints a job only once it is finished, so each printed report is a job of
 // its own, named by the report, started at its first byte and finished after its last. The
 // bytes go to the job a line at a time as they are produced. The document is raw: every byte
-// unaltered. In the text format it is text/plain instead, and the page-length command
-// (ESC "C" NUL n) that opens a report is left out: the queue sets the page length.
+// unaltered. In the text format it is text/plain instead, and the page-length set-up that opens
+// a report is left out: the queue sets the page length. A listing counts as printed only once
+// the printer has answered its document with success; a job given up part way is cancelled.
 //
 // The status byte comes from the printer's state, read at most once a second (see
-// status_of_printer).
+// status_of_printer) and answered from the last reading. Every call into libcups runs on the
+// print service's thread (print_service.hpp), so that the key loop never waits on the network;
+// the job's steps wait for it there, each for no longer than the printer time-out.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,5 +38,11 @@ std::uint8_t status_of_printer(const PrinterState& printer);
 constexpr std::uint8_t unreachable_printer_status = 255;
 
 std::unique_ptr<PrinterPort> make_ipp_port(const Lpt1Settings& settings);
+
+// LPT1 by the default rule on a machine without a parallel port: the system's default print
+// queue where one is set up, otherwise `without_queue`. The look-up is made on the print
+// service's thread at the port's first use.
+std::unique_ptr<PrinterPort> make_default_queue_port(const Lpt1Settings& settings,
+                                                     std::unique_ptr<PrinterPort> without_queue);
 
 }  // namespace vortanex::platform

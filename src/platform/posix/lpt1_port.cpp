@@ -16,6 +16,7 @@
 #include "platform/posix/pause.hpp"
 #include "platform/posix/posix_calls.hpp"
 #include "platform/posix/signals.hpp"
+#include "platform/shared/print_service_setting.hpp"
 #include "platform/shared/lpt1_problem.hpp"
 #if VORTANEX_LINUX_PARALLEL_PORT
 #include <linux/lp.h>
@@ -131,9 +132,9 @@ std::uint8_t status_from_parallel_port() {
 #endif
 }
 
-bool is_spooled(const std::string& redirection) {
-  const std::string_view name = redirection;
-  return name.starts_with("ipp://") || name.starts_with("ipps://") || name.starts_with("cups:");
+// Whether the machine has a first parallel port, by its device files.
+bool has_parallel_port() {
+  return ::access(first_parallel_port, F_OK) == 0 || ::access(first_parallel_printer, F_OK) == 0;
 }
 
 constexpr std::string_view file_prefix = "file:";
@@ -354,9 +355,13 @@ class DevicePrinterPort final : public PrinterPort {
 std::unique_ptr<PrinterPort> make_lpt1_port(const Lpt1Settings& settings) {
   if (settings.redirection) {
     const std::string_view target = *settings.redirection;
-    if (is_spooled(*settings.redirection)) return make_ipp_port(settings);
+    if (is_print_service(*settings.redirection)) return make_ipp_port(settings);
     if (target.starts_with(file_prefix)) return make_file_port(settings, std::string(target.substr(file_prefix.size())));
     if (target.starts_with(pdf_prefix)) return make_pdf_port(settings, std::string(target.substr(pdf_prefix.size())));
+  }
+  // Without a parallel port, LPT1 is the default print queue where there is one.
+  if (!settings.redirection && !has_parallel_port()) {
+    return make_default_queue_port(settings, make_device_port(settings, system_device_calls()));
   }
   return make_device_port(settings, system_device_calls());
 }

@@ -2,10 +2,13 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
 #endif
+
+#include "platform/shared/print_service_setting.hpp"
 
 namespace vortanex::platform {
 namespace {
@@ -67,6 +70,12 @@ std::optional<Lpt1Settings> parse_lpt1_settings(const SettingLookup& lookup, std
       return std::nullopt;
     }
     settings.timeout = *seconds;
+  }
+  if (settings.redirection && is_print_service(*settings.redirection)) {
+    if (auto wrong = problem_with_print_service(*settings.redirection)) {
+      problem = std::move(*wrong);
+      return std::nullopt;
+    }
   }
   return settings;
 }

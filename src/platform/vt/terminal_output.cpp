@@ -80,6 +80,7 @@ std::string TerminalOutput::cursor_address(int row, int column) {
 }
 
 std::optional<std::string> TerminalOutput::rewritten(int row, int from, int to, std::size_t limit) const {
+  if (static_cast<std::size_t>(to - from) >= limit) return std::nullopt;  // a byte a cell at the least
   std::string cells;
   const auto& shown_row = (*shown_)[static_cast<std::size_t>(row)];
   for (int column = from; column < to; ++column) {
@@ -118,6 +119,15 @@ constexpr std::size_t longest_rewrite = 24;
 
 std::string TerminalOutput::cheapest_move(const CursorPlace& from, int row, int column, bool then_writes) {
   if (from.kind == CursorPlace::Kind::at && from.row == row && from.column == column) return {};
+  // Most moves skip a few blanks along the row, and writing them again costs no more than the
+  // cheapest any other way could: then nothing else needs pricing (it is the first candidate
+  // below, and the others win only by being shorter).
+  if (from.kind == CursorPlace::Kind::at && from.row == row && column > from.column && shown_) {
+    if (auto cells = rewritten(row, from.column, column, longest_rewrite);
+        cells && cells->size() <= fewest_bytes_of_other_moves_along(column - from.column)) {
+      return std::move(*cells);
+    }
+  }
   MoveChoice choice;
   if (from.kind == CursorPlace::Kind::waiting_to_wrap) {
     if (row == from.row + 1 && column == 0 && then_writes && shown_) return {};  // the glyph wraps there
@@ -129,6 +139,21 @@ std::string TerminalOutput::cheapest_move(const CursorPlace& from, int row, int 
   if (from.kind != CursorPlace::Kind::unknown && row >= from.row) consider_from_line_start(choice, from, row, column);
   consider_cursor_address(choice, row, column);
   return choice.take();
+}
+
+std::size_t TerminalOutput::fewest_bytes_of_other_moves_along(int count) {
+  if (!fewest_bytes_of_jumps_) {
+    // The ways whose price does not grow with the distance, each at its shortest.
+    std::size_t fewest = std::string::npos;
+    auto at_most = [&](std::size_t bytes) { fewest = std::min(fewest, bytes); };
+    if (caps_.move_right) at_most(parameterised(caps_.move_right, cuf_cache_, 1).size());
+    if (caps_.move_to_column) at_most(parameterised(caps_.move_to_column, hpa_cache_, 0).size());
+    if (!caps_.carriage_return.empty()) at_most(caps_.carriage_return.size());
+    if (caps_.move_cursor) at_most(cursor_address(0, 0).size());
+    fewest_bytes_of_jumps_ = fewest;
+  }
+  if (caps_.move_right_one.empty()) return *fewest_bytes_of_jumps_;
+  return std::min(*fewest_bytes_of_jumps_, caps_.move_right_one.size() * static_cast<std::size_t>(count));
 }
 
 // The next glyph would go to the start of the next row by itself: writing the cells before the
@@ -230,7 +255,7 @@ void TerminalOutput::write_cell(std::string& out, int row, int column, const Cel
   if (cursor_.kind != CursorPlace::Kind::at || cursor_.row != row || cursor_.column != column) {
     move_to(out, row, column, true);
   }
-  if (!is_blank(cell.code)) use_colour(out, foreground_of(cell));
+  if (!is_blank(cell.code) && pen_colour_ != foreground_of(cell)) use_colour(out, foreground_of(cell));
   if (scrolls_terminal) out += caps_.auto_margins_off;
   out += cp437_to_utf8(cell.code);
   if (scrolls_terminal) out += caps_.auto_margins_on;

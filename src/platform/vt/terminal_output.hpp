@@ -101,6 +101,9 @@ class TerminalOutput {
   // there is a step of its own that offers its candidates to the choice.
   class MoveChoice;
   std::string cheapest_move(const CursorPlace& from, int row, int column, bool then_writes);
+  // The fewest bytes any move along a row by `count` cells to the right could take other than
+  // writing the cells between again (each way priced by its shortest string, as the choice does).
+  std::size_t fewest_bytes_of_other_moves_along(int count);
   void consider_after_wrap(MoveChoice& choice, const CursorPlace& from, int row, int column);
   void consider_down_then_along(MoveChoice& choice, const CursorPlace& from, int row, int column);
   void consider_from_line_start(MoveChoice& choice, const CursorPlace& from, int row, int column);
@@ -157,7 +160,8 @@ class TerminalOutput {
   bool bold_ = false;  // on eight colours: whether bold is on (known after every sgr0)
   // The parameterised strings already rendered, by parameter.
   RenderedCache hpa_cache_, cuf_cache_, cub_cache_, ech_cache_, setaf_cache_;
-  std::optional<std::string> home_address_;  // cup(0, 0): the shortest cup, to price the others
+  std::optional<std::string> home_address_;
+  std::optional<std::size_t> fewest_bytes_of_jumps_;  // of the moves along a row, but single steps  // cup(0, 0): the shortest cup, to price the others
   std::optional<CursorMark> shown_mark_;
   bool cursor_style_changed_ = false;
 };

@@ -64,7 +64,8 @@ void BrowserConsole::end_run() {
   // After the fatal error report the cursor stands after its text, where it belongs.
   if (!plain_output_started_) cursor = cursor_;
   write_to_page(output_.hand_back(cursor));
-  page_cursor(shape_number(CursorMark::underline));
+  // Nothing more is typed: no cursor mark is left on the last screen.
+  page_cursor(shape_number(CursorMark::hidden));
   page_run_ended();
 }
 

@@ -28,8 +28,8 @@ class BrowserConsole final : public Display, public KeySource, public FatalError
   BrowserConsole(const BrowserConsole&) = delete;
   BrowserConsole& operator=(const BrowserConsole&) = delete;
 
-  // The run is over: the last screen stays with the cursor in its normal shape, and the page
-  // offers to start again.
+  // The run is over: the last screen stays, without a cursor mark, and the page offers to start
+  // again.
   void end_run();
 
   // A key press from the page.
