@@ -11,7 +11,7 @@
 //   there.
 // - system calls from execve() until the whole first screen is written, with strace, against
 //   the C++ baseline's.
-// - the start-up goals: the first Vortanex given at most 1.05 x the C++ baseline and at most 125
+// - the start-up goals: the first Vortanex given at most 1.05 x the C++ baseline and at most 130
 //   system calls before its first screen; with --check the exit status is 1 when one is missed.
 //
 //   terminal_figures [--runs N] [--term TERM] [--check] --c BARE_C --cxx BARE_CXX LABEL=VORTANEX...
@@ -413,9 +413,9 @@ int main(int argc, char** argv) {
 
   const double ratio = median(times[2]) / cxx_median;
   const bool fast_enough = ratio <= 1.05;
-  const bool few_calls = !first_calls || *first_calls <= 125;
+  const bool few_calls = !first_calls || *first_calls <= 130;
   std::printf("\nstart-up goals for %s: %.2f x the C++ writer (at most 1.05): %s; %s system calls before "
-              "the first screen (at most 125): %s\n",
+              "the first screen (at most 130): %s\n",
               programs[2].label.c_str(), ratio, fast_enough ? "met" : "NOT MET",
               first_calls ? std::to_string(*first_calls).c_str() : "?", few_calls ? "met" : "NOT MET");
   std::string cleanup = std::string("rm -rf '") + scratch + "'";

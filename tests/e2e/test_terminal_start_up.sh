@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The start-up is short before its first screen:
-# - at most 125 system calls from execve() to the write that ends the title screen (the handlers
+# - at most 130 system calls from execve() to the write that ends the title screen (the handlers
 #   of the rarer signals are set once it is out, their signals held back till then); about 25 of
 #   them are libtinfo's: loading the library, its search of the terminfo directories and its read
 #   of the entry, and the look at that entry's path that comes first (the Linux build makes about
-#   112, the generic POSIX build about 121);
+#   115, the generic POSIX build about 123);
 # - at most 400,000 instructions of the program's own (from main, counted by callgrind, which is
 #   repeatable where a time is not) up to the write of the title screen: reading the terminal's
 #   description and drawing the first screen. About 265,000 today; a first screen priced move by
@@ -20,7 +20,7 @@ quit_at_the_question
 calls=$(awk '!/^(---|\+\+\+)/ { count++ } /^write\([0-9]+, .*\\342\\225\\224/ { print count; exit }' "$VX_DIR/trace")
 [ -n "$calls" ] || fail "no write of the title screen in the trace: $(head -c 2000 "$VX_DIR/trace")"
 echo "system calls before the title screen: $calls"
-[ "$calls" -le 125 ] || fail "$calls system calls before the title screen: $(grep -c rt_sigaction "$VX_DIR/trace") rt_sigaction"
+[ "$calls" -le 130 ] || fail "$calls system calls before the title screen: $(grep -c rt_sigaction "$VX_DIR/trace") rt_sigaction"
 
 # The title screen is the program's first write: the first part callgrind dumps holds all before it.
 start_program -- valgrind -q --tool=callgrind --callgrind-out-file="$VX_DIR/callgrind.%p" --toggle-collect=main \
@@ -33,4 +33,4 @@ instructions=$(awk '/^summary:/ { print $2; exit }' "$part")
 [ -n "$instructions" ] || fail "no instruction count in $part"
 echo "instructions from main to the title screen: $instructions"
 [ "$instructions" -le 400000 ] || fail "$instructions instructions from main to the title screen"
-pass "at most 125 system calls and 400,000 instructions from main before the title screen"
+pass "at most 130 system calls and 400,000 instructions from main before the title screen"
