@@ -208,6 +208,8 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
     line.action = *informational;
     return line;
   }
+  // Nothing but the end of the options ("vortanex --") is no option at all: the program runs.
+  if (arguments.size() == 1 && options_ended) return line;
   if (!has_frequency || !has_elements) {
     return refusal("a design needs both --frequency MHZ and --elements N" + std::string(see_help));
   }
