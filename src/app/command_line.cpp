@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -70,7 +71,7 @@ CommandLine refusal(std::string message) {
   return refused;
 }
 
-std::string quoted(const std::string& value) { return "\"" + value + "\""; }
+std::string in_quotes(const std::string& value) { return "\"" + value + "\""; }
 
 }  // namespace
 
@@ -95,7 +96,7 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
       if (!options_ended && argument.size() > 1 && argument[0] == '-') {
         return refusal("no such option: " + argument + std::string(see_help));
       }
-      return refusal("takes options only, not " + quoted(argument) + std::string(see_help));
+      return refusal("takes options only, not " + in_quotes(argument) + std::string(see_help));
     }
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
@@ -143,7 +144,7 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
       case Option::frequency: {
         const std::optional<double> mhz = number_as_the_questions_read_it(value, why);
         if (!mhz || !(*mhz >= 130 && *mhz <= 2500)) {
-          return refusal("--frequency takes MHz from 130 to 2500, not " + quoted(value) +
+          return refusal("--frequency takes MHz from 130 to 2500, not " + in_quotes(value) +
                          (why.empty() ? "" : " (" + why + ")"));
         }
         line.inputs.frequency_mhz = *mhz;
@@ -154,7 +155,7 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
         const std::optional<double> count = number_as_the_questions_read_it(value, why);
         const double whole = count ? std::floor(*count) : 0;
         if (!count || !(whole >= 6 && whole <= 99)) {
-          return refusal("--elements takes 6 to 99 elements, not " + quoted(value) +
+          return refusal("--elements takes 6 to 99 elements, not " + in_quotes(value) +
                          (why.empty() ? "" : " (" + why + ")"));
         }
         line.inputs.element_count = whole;
@@ -171,7 +172,7 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
         } else if (value == "nec") {
           line.format = DesignFormat::nec;
         } else {
-          return refusal("--format takes listing, json, csv or nec, not " + quoted(value));
+          return refusal("--format takes listing, json, csv or nec, not " + in_quotes(value));
         }
         has_format = true;
         break;
@@ -185,7 +186,7 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
       case Option::element_diameter: {
         const std::optional<double> mm = number_as_the_questions_read_it(value, why);
         if (!mm || !(*mm >= 0.1 && *mm <= 50)) {
-          return refusal("--element-diameter takes millimetres from 0.1 to 50, not " + quoted(value) +
+          return refusal("--element-diameter takes millimetres from 0.1 to 50, not " + in_quotes(value) +
                          (why.empty() ? "" : " (" + why + ")"));
         }
         line.element_diameter_mm = *mm;
@@ -195,7 +196,7 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
       case Option::time_limit: {
         const std::optional<double> seconds = number_as_the_questions_read_it(value, why);
         if (!seconds || !(*seconds >= 1 && *seconds <= 86400)) {
-          return refusal("--time-limit takes seconds from 1 to 86400, not " + quoted(value) +
+          return refusal("--time-limit takes seconds from 1 to 86400, not " + in_quotes(value) +
                          (why.empty() ? "" : " (" + why + ")"));
         }
         line.time_limit_seconds = static_cast<int>(*seconds);
@@ -208,6 +209,8 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
     line.action = *informational;
     return line;
   }
+  // Nothing but the end of the options ("vortanex --") is no option at all: the program runs.
+  if (arguments.size() == 1 && options_ended) return line;
   if (!has_frequency || !has_elements) {
     return refusal("a design needs both --frequency MHZ and --elements N" + std::string(see_help));
   }
@@ -287,6 +290,18 @@ int write_out(const std::string& text) {
   return 1;
 }
 
+// Why the picture's file cannot be made where it is named: its folder is missing, or the name is
+// a folder's; empty when it can be tried.
+std::string svg_place_problem(const std::string& path) {
+  if (path.empty()) return {};
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (fs::is_directory(fs::path(path), error)) return "it is a folder";
+  const fs::path folder = fs::path(path).parent_path();
+  if (!folder.empty() && !fs::is_directory(folder, error)) return "no folder " + folder.string();
+  return {};
+}
+
 }  // namespace
 
 std::optional<int> answer_command_line(int argc, char** argv, const char* printer_help, const char* version_text,
@@ -308,6 +323,11 @@ std::optional<int> answer_command_line(int argc, char** argv, const char* printe
   if (engine == nullptr) {
     std::fprintf(stderr, "vortanex: the analysis needs nec2c, which this build cannot run: use the POSIX build\n");
     return engine_missing_status;
+  }
+  // A picture that cannot be written is said at once, not after minutes of nec2c.
+  if (const std::string problem = svg_place_problem(line.svg_path); !problem.empty()) {
+    std::fprintf(stderr, "vortanex: cannot write %s: %s\n", line.svg_path.c_str(), problem.c_str());
+    return 1;
   }
   const AnalysisResult result = analyse_design(line, *engine);
   if (result.exit_status != 0) {

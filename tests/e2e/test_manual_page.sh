@@ -28,6 +28,11 @@ options=$(section OPTIONS KEYS)
 for option in $("$VORTANEX_BIN" --help | grep -oE -- '--[a-z][a-z-]+' | sort -u); do
   grep -qE -- "^ +$option( |,|$)|, $option( |$)" <<<"$options" || fail "OPTIONS does not describe $option"
 done
+# SYNOPSIS gives every option the usage lines of --help give.
+synopsis=$(section SYNOPSIS DESCRIPTION)
+for option in $("$VORTANEX_BIN" --help | sed -n '1,/^$/p' | grep -oE -- '--[a-z][a-z-]+' | sort -u); do
+  grep -qE -- "(^|[[:space:]]|\[)$option([[:space:]]|\]|$)" <<<"$synopsis" || fail "SYNOPSIS does not give $option"
+done
 environment=$(section ENVIRONMENT FILES)
 settings=$(grep -rhoE '"VORTANEX_[A-Z0-9_]+"' "$repo/src" | tr -d '"' | sort -u)
 [ -n "$settings" ] || fail "found no settings in the sources"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # LPT1 into a file and into a PDF, for a user without a printer.
 # - file:PATH appends each listing to PATH (made with the user's umask): the bytes as a printer
-#   gets them, or with VORTANEX_LPT1_FORMAT=text the text alone, lines ending in a line feed;
+#   gets them, or with VORTANEX_LPT1_FORMAT=text the text alone, every line (the last one too) ending in a line feed;
 # - pdf:PATH makes each listing a PDF, as the printer prints it: one 8.5 x 11 inch page, the 46
 #   lines 10 characters to the inch; the second listing of the run is PATH numbered;
 # - a file that cannot be made, and a cairo that lacks a function (no cairo): "Device
@@ -34,7 +34,7 @@ text="$VX_DIR/listings.txt"
 printf 'kept\n' >"$text"
 print_twice -e "VORTANEX_LPT1=file:$text" -e VORTANEX_LPT1_FORMAT=text
 one_listing_text() { tail -c +5 "$listing" | tr -d '\r'; }
-cmp <(printf 'kept\n'; one_listing_text; one_listing_text) "$text" ||
+cmp <(printf 'kept\n'; one_listing_text; echo; one_listing_text; echo) "$text" ||
   fail "file: in the text format does not hold the text of two listings after what it held"
 
 # PDF: one document per listing.

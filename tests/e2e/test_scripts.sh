@@ -78,7 +78,7 @@ status=0
 TMPDIR="$VX_DIR/tmp" PATH="$VX_DIR/bin:$PATH" \
   "$VORTANEX_BIN" --frequency 1296 --elements 20 --analyse --time-limit 1 >"$VX_DIR/out" 2>"$VX_DIR/err" || status=$?
 assert_equal 1 "$status" "exit status past the time limit"
-assert_equal "vortanex: nec2c did not finish within 1 seconds (--time-limit SECONDS sets the limit)" "$(cat "$VX_DIR/err")" "message past the time limit"
+assert_equal "vortanex: nec2c did not finish within 1 second (--time-limit SECONDS sets the limit)" "$(cat "$VX_DIR/err")" "message past the time limit"
 assert_equal "" "$(ls -A "$VX_DIR/tmp")" "what the timed-out analysis left in TMPDIR"
 
 # no_stand_in_left: every stand-in nec2c has ended and TMPDIR is empty.

@@ -184,7 +184,7 @@ TEST(Nec2cEngine, MissingFailedOrSlowRunsSayWhy) {
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(timed.run({"EN\n"}, 1, outputs, problem), EngineOutcome::failed);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-  EXPECT_EQ(problem, "nec2c did not finish within 1 seconds (--time-limit SECONDS sets the limit)");
+  EXPECT_EQ(problem, "nec2c did not finish within 1 second (--time-limit SECONDS sets the limit)");
   EXPECT_EQ(temporary.entries(), 0);
   for (const std::string& path : {failing, silent, slow}) unlink(path.c_str());
 }

@@ -10,7 +10,12 @@ namespace {
 
 CommandLine read(std::vector<std::string> arguments) { return read_command_line(arguments); }
 
-TEST(CommandLine, NoArgumentsRunTheProgram) { EXPECT_EQ(read({}).action, CommandAction::run_program); }
+TEST(CommandLine, NoOptionsRunTheProgram) {
+  EXPECT_EQ(read({}).action, CommandAction::run_program);
+  // The end of the options alone, as getopt_long reads it, leaves no option either.
+  EXPECT_EQ(read({"--"}).action, CommandAction::run_program);
+  EXPECT_EQ(read({"--", "--"}).action, CommandAction::refuse);
+}
 
 TEST(CommandLine, DesignsTakeTheValuesAsTheQuestionsReadThem) {
   struct Case {

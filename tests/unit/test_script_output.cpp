@@ -170,5 +170,24 @@ TEST(Analysis, EndsWithAProblemAndNoFigureWhenTheEngineOrItsOutputFails) {
   EXPECT_NE(result.problem.find("ends before the end of its run"), std::string::npos);
 }
 
+// A picture that cannot be written ends the run before the engine runs, with the file named.
+TEST(Analysis, APictureThatCannotBeWrittenIsRefusedBeforeTheEngineRuns) {
+  const std::string folder = ::testing::TempDir();
+  const std::string places[] = {folder + "no-such-folder/picture.svg", folder};
+  for (const std::string& place : places) {
+    RecordedEngine engine(antenna_model::EngineOutcome::done, file_text("nec2c/dipole.out"));
+    std::vector<std::string> words = {"vortanex", "--frequency", "1296", "--elements", "20", "--analyse", "--svg", place};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    ::testing::internal::CaptureStderr();
+    const std::optional<int> status =
+        answer_command_line(static_cast<int>(argv.size()), argv.data(), "", "", &engine);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, std::optional<int>(1)) << place;
+    EXPECT_TRUE(engine.decks.empty()) << "the engine ran for " << place;
+    EXPECT_EQ(said.rfind("vortanex: cannot write " + place + ": ", 0), 0u) << said;
+  }
+}
+
 }  // namespace
 }  // namespace vortanex

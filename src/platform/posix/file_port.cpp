@@ -119,11 +119,22 @@ class FilePrinterPort final : public FilePortBase {
     if (fd_ < 0) return PrinterWriteResult::refused;
     int error = 0;
     if (format_ == DocumentFormat::text) {
-      error = write_all(fd_, text_.feed(byte));
+      const std::string text = text_.feed(byte);
+      if (!text.empty()) line_open_ = text.back() != '\n';
+      error = write_all(fd_, text);
     } else {
       const char raw = static_cast<char>(byte);
       error = write_all(fd_, std::string_view(&raw, 1));
     }
+    return error == 0 ? PrinterWriteResult::taken : failed(error, path_);
+  }
+
+  // A text file is lines: the listing's last line, which a printer leaves open, ends in a line
+  // feed, so that the next listing, a pager or the shell's prompt starts on a line of its own.
+  PrinterWriteResult finish_job() override {
+    if (fd_ < 0 || format_ != DocumentFormat::text || !line_open_) return PrinterWriteResult::taken;
+    line_open_ = false;
+    const int error = write_all(fd_, "\n");
     return error == 0 ? PrinterWriteResult::taken : failed(error, path_);
   }
 
@@ -136,6 +147,7 @@ class FilePrinterPort final : public FilePortBase {
  private:
   int fd_ = -1;
   TextForm text_;
+  bool line_open_ = false;
 };
 
 class PdfPrinterPort final : public FilePortBase {

@@ -263,7 +263,8 @@ EngineOutcome Nec2cEngine::run(const std::vector<std::string>& decks, int time_l
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) {
       problem = "nec2c did not finish within " + std::to_string(time_limit_seconds) +
-                " seconds (--time-limit SECONDS sets the limit)";
+                (time_limit_seconds == 1 ? " second" : " seconds") +
+                " (--time-limit SECONDS sets the limit)";
       return finish(EngineOutcome::failed);
     }
     const int ready = poll(watched.data(), watched.size(), static_cast<int>(std::min<long long>(left, 60000)));
