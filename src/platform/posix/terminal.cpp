@@ -15,6 +15,7 @@
 
 #include "platform/posix/controlling_terminal.hpp"
 #include "platform/shared/cp437.hpp"
+#include "platform/shared/last_screen.hpp"
 #include "platform/posix/posix_calls.hpp"
 #include "platform/shared/size_message.hpp"
 #include "platform/posix/terminfo.hpp"
@@ -62,8 +63,6 @@ void occupy_closed_standard_descriptors() {
 bool is_quit_key(const KeyPress& key) { return key.character == 'Q' || key.character == 'q' || key.character == 3; }
 
 // A cell that shows something: every code but the blank glyphs.
-bool holds_anything(const Cell& cell) { return cell.code != ' ' && cell.code != 0 && cell.code != 255; }
-
 // Whether the terminal reads ECMA-48 control sequences (it places the cursor with one): there
 // a control it does not know, such as xterm's window operations, is read whole and ignored.
 bool speaks_control_sequences(const TerminalCapabilities& capabilities) {
@@ -210,10 +209,7 @@ Terminal::CursorPlace Terminal::cursor_place_at_hand_back() const {
   if (too_small()) {
     if (size_message_shown_) last_row = 1;
   } else if (last_grid_) {
-    for (int row = screen_rows; row >= 1 && last_row == 0; --row) {
-      const auto& cells = (*last_grid_)[static_cast<std::size_t>(row - 1)];
-      if (std::any_of(cells.begin(), cells.end(), holds_anything)) last_row = row;
-    }
+    last_row = last_row_in_use(*last_grid_);
   } else {
     return {};  // nothing of ours is on the screen
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/shared/cp437.hpp"
+#include "platform/shared/last_screen.hpp"
 #include "console/pc_keys.hpp"
 #include "platform/shared/size_message.hpp"
 #include "platform/windows/console_keys.hpp"
@@ -22,8 +23,6 @@ constexpr KeyPress ctrl_c{3, 46};
 
 // The keys that end the run while the console is too small for the screen.
 bool is_quit_key(const KeyPress& key) { return key.character == 'Q' || key.character == 'q' || key.character == 3; }
-
-bool holds_anything(const Cell& cell) { return cell.code != ' ' && cell.code != 0 && cell.code != 255; }
 
 int width_of(const SMALL_RECT& window) { return window.Right - window.Left + 1; }
 int height_of(const SMALL_RECT& window) { return window.Bottom - window.Top + 1; }
@@ -161,10 +160,7 @@ void Terminal::leave_last_screen() {
   if (too_small_) {
     if (size_message_shown_) last_row = 1;
   } else if (last_grid_) {
-    for (int row = screen_rows; row >= 1 && last_row == 0; --row) {
-      const auto& cells = (*last_grid_)[static_cast<std::size_t>(row - 1)];
-      if (std::any_of(cells.begin(), cells.end(), holds_anything)) last_row = row;
-    }
+    last_row = last_row_in_use(*last_grid_);
   } else {
     return;  // nothing of ours is on the console
   }
