@@ -197,6 +197,10 @@ NecModel build_model(const DesignInputs& inputs, const AntennaDesign& design, co
     notes.push_back(printed("Thin wire: loop segments of %.2f mm are only %.1f radii long (8 or more",
                             loop_segment * 1000, loop_segment / radius));
     notes.push_back("is the thin-wire approximation's comfort zone): read the figures with care.");
+    model.thin_wire_caution =
+        printed("Caution: with %.2f mm tubing the loop segments are only %.1f radii long, where",
+                2 * radius * 1000, loop_segment / radius) +
+        "\nNEC-2's thin-wire model wants 8 or more: read the figures with care.\n";
   }
   const double grid_segment = std::min(pitch_y / edge_segments(pitch_y), pitch_z / edge_segments(pitch_z));
   if (grid_segment < comfortable_radii * std::max(radius_horizontal, radius_vertical)) {

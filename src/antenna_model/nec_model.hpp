@@ -45,6 +45,9 @@ struct NecModel {
   double design_frequency_mhz = 0;
   // Comment cards: every number of the model and every simplification.
   std::vector<std::string> comments;
+  // Where the tubing is too thick for the thin-wire approximation: one line for whoever reads
+  // the figures (the analysis prints it), empty where the model is within it.
+  std::string thin_wire_caution;
 };
 
 NecModel build_model(const DesignInputs& inputs, const AntennaDesign& design,

@@ -219,6 +219,7 @@ AnalysisResult analyse_design(const CommandLine& line, antenna_model::NecEngine&
   std::snprintf(widths, sizeof widths, "\nAt %.3f MHz the -3 dB beamwidth is %.1f degrees in the E plane, %.1f in the H plane.\n\n",
                 design.frequency_mhz, beamwidth(design.e_plane), beamwidth(design.h_plane));
   result.output += widths;
+  if (!model.thin_wire_caution.empty()) result.output += model.thin_wire_caution + "\n";
   result.output += braille_polar_plot(design);
   if (!line.svg_path.empty()) {
     char title[160];

@@ -144,6 +144,21 @@ TEST(Analysis, TheDesignFrequencysDeckIsTheNecFormatsAndItsFiguresAreTheEnginesO
   EXPECT_NE(result.svg.find("</svg>"), std::string::npos);
 }
 
+TEST(Analysis, TubingTooThickForTheThinWireModelIsSaidBesideTheFigures) {
+  RecordedEngine engine(antenna_model::EngineOutcome::done, file_text("nec2c/dipole.out"));
+  CommandLine thick = analysis_1296_20();  // 5 mm tubing: segments of about 2.3 radii
+  const AnalysisResult cautioned = analyse_design(thick, engine);
+  ASSERT_EQ(cautioned.exit_status, 0) << cautioned.problem;
+  EXPECT_NE(cautioned.output.find("Caution: with 5.00 mm tubing the loop segments are only 2.3 radii long"),
+            std::string::npos)
+      << cautioned.output;
+  CommandLine thin = analysis_1296_20();
+  thin.element_diameter_mm = 0.5;
+  const AnalysisResult plain = analyse_design(thin, engine);
+  ASSERT_EQ(plain.exit_status, 0) << plain.problem;
+  EXPECT_EQ(plain.output.find("Caution"), std::string::npos) << plain.output;
+}
+
 TEST(Analysis, EndsWithAProblemAndNoFigureWhenTheEngineOrItsOutputFails) {
   RecordedEngine missing(antenna_model::EngineOutcome::missing, "");
   AnalysisResult result = analyse_design(analysis_1296_20(), missing);
