@@ -17,7 +17,8 @@ std::string recorded(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// nec2c's own output of tests/data/nec2c/dipole.nec: a half-wave dipole across the boom.
+// nec2c's own output of tests/data/nec2c/dipole.nec (a half-wave dipole across the boom), less
+// the four-line banner over its wire table, which the parser does not read.
 TEST(NecOutput, ReadsTheFiguresAsNec2cPrintsThem) {
   std::string problem;
   const auto results = parse_nec_output(recorded("dipole.out"), problem);
