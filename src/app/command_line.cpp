@@ -73,6 +73,11 @@ CommandLine refusal(std::string message) {
 
 std::string in_quotes(const std::string& value) { return "\"" + value + "\""; }
 
+// A number option's value it does not take: what it takes, the value, and why it is no number.
+CommandLine refusal_of_value(const std::string& takes, const std::string& value, const std::string& why) {
+  return refusal(takes + ", not " + in_quotes(value) + (why.empty() ? "" : " (" + why + ")"));
+}
+
 }  // namespace
 
 CommandLine read_command_line(const std::vector<std::string>& arguments) {
@@ -144,8 +149,7 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
       case Option::frequency: {
         const std::optional<double> mhz = number_as_the_questions_read_it(value, why);
         if (!mhz || !(*mhz >= 130 && *mhz <= 2500)) {
-          return refusal("--frequency takes MHz from 130 to 2500, not " + in_quotes(value) +
-                         (why.empty() ? "" : " (" + why + ")"));
+          return refusal_of_value("--frequency takes MHz from 130 to 2500", value, why);
         }
         line.inputs.frequency_mhz = *mhz;
         has_frequency = true;
@@ -155,8 +159,7 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
         const std::optional<double> count = number_as_the_questions_read_it(value, why);
         const double whole = count ? std::floor(*count) : 0;
         if (!count || !(whole >= 6 && whole <= 99)) {
-          return refusal("--elements takes 6 to 99 elements, not " + in_quotes(value) +
-                         (why.empty() ? "" : " (" + why + ")"));
+          return refusal_of_value("--elements takes 6 to 99 elements", value, why);
         }
         line.inputs.element_count = whole;
         has_elements = true;
@@ -186,8 +189,7 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
       case Option::element_diameter: {
         const std::optional<double> mm = number_as_the_questions_read_it(value, why);
         if (!mm || !(*mm >= 0.1 && *mm <= 50)) {
-          return refusal("--element-diameter takes millimetres from 0.1 to 50, not " + in_quotes(value) +
-                         (why.empty() ? "" : " (" + why + ")"));
+          return refusal_of_value("--element-diameter takes millimetres from 0.1 to 50", value, why);
         }
         line.element_diameter_mm = *mm;
         has_diameter = true;
@@ -196,8 +198,7 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
       case Option::time_limit: {
         const std::optional<double> seconds = number_as_the_questions_read_it(value, why);
         if (!seconds || !(*seconds >= 1 && *seconds <= 86400)) {
-          return refusal("--time-limit takes seconds from 1 to 86400, not " + in_quotes(value) +
-                         (why.empty() ? "" : " (" + why + ")"));
+          return refusal_of_value("--time-limit takes seconds from 1 to 86400", value, why);
         }
         line.time_limit_seconds = static_cast<int>(*seconds);
         has_time_limit = true;
