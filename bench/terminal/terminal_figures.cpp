@@ -2,19 +2,21 @@
 // of 80 x 25 (tools/measure-terminal builds the programs and runs this):
 //
 // - start-up: the time from execve() until the whole first screen has arrived on the pty, for
-//   each Vortanex binary given and for two baselines that only write the same bytes to /dev/tty
-//   (bare_write_c, and bare_write_cxx linked to libstdc++ like Vortanex). The runs of all
-//   programs alternate, so that a busy machine slows them alike; medians are compared.
+//   each Vortanex binary given and for the baselines that only write the same bytes to /dev/tty
+//   (bare_write_c; bare_write_cxx linked to libstdc++ like Vortanex; with --cxx-tinfo, the same
+//   with libtinfo loaded, as Vortanex loads it, but never called). The runs of all programs
+//   alternate, so that a busy machine slows them alike; medians are compared.
 // - reads per paste: the read() calls (/proc/PID/io syscr) a Vortanex binary makes while 10,000
 //   characters pasted at its first question arrive.
 // - system calls per pass of the printer warning screen, counted with strace, when strace is
 //   there.
 // - system calls from execve() until the whole first screen is written, with strace, against
 //   the C++ baseline's.
-// - the start-up goals: the first Vortanex given at most 1.05 x the C++ baseline and at most 130
+// - the start-up goals: the first Vortanex given at most 1.05 x the C++ baseline and at most 120
 //   system calls before its first screen; with --check the exit status is 1 when one is missed.
 //
-//   terminal_figures [--runs N] [--term TERM] [--check] --c BARE_C --cxx BARE_CXX LABEL=VORTANEX...
+//   terminal_figures [--runs N] [--term TERM] [--check] --c BARE_C --cxx BARE_CXX [--cxx-tinfo BARE]
+//                    LABEL=VORTANEX...
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -312,7 +314,7 @@ int main(int argc, char** argv) {
   int runs = 100;
   bool check = false;
   std::string term = "xterm-256color";
-  std::string bare_c, bare_cxx;
+  std::string bare_c, bare_cxx, bare_cxx_tinfo;
   std::vector<Program> vortanex;
   for (int index = 1; index < argc; ++index) {
     const std::string argument = argv[index];
@@ -330,10 +332,13 @@ int main(int argc, char** argv) {
       bare_c = value();
     } else if (argument == "--cxx") {
       bare_cxx = value();
+    } else if (argument == "--cxx-tinfo") {
+      bare_cxx_tinfo = value();
     } else if (const auto equals = argument.find('='); equals != std::string::npos) {
       vortanex.push_back({argument.substr(0, equals), argument.substr(equals + 1), {}});
     } else {
-      die("usage: terminal_figures [--runs N] [--term TERM] [--check] --c BARE_C --cxx BARE_CXX LABEL=VORTANEX...");
+      die("usage: terminal_figures [--runs N] [--term TERM] [--check] --c BARE_C --cxx BARE_CXX "
+          "[--cxx-tinfo BARE] LABEL=VORTANEX...");
     }
   }
   if (vortanex.empty() || bare_c.empty() || bare_cxx.empty()) die("name the baselines and at least one Vortanex");
@@ -355,6 +360,11 @@ int main(int argc, char** argv) {
   if (bytes.find('\0') != std::string::npos) die("the first screen holds a NUL byte");
   std::vector<Program> programs = {{"bare write (C)", bare_c, {bytes}}, {"bare write (C++)", bare_cxx, {bytes}}};
   std::vector<std::size_t> wanted = {bytes.size(), bytes.size()};
+  if (!bare_cxx_tinfo.empty()) {
+    programs.push_back({"bare write (C++, tinfo)", bare_cxx_tinfo, {bytes}});
+    wanted.push_back(bytes.size());
+  }
+  const std::size_t first_vortanex = programs.size();
   for (std::size_t index = 0; index < vortanex.size(); ++index) {
     programs.push_back(vortanex[index]);
     wanted.push_back(screen_sizes[index]);
@@ -403,7 +413,7 @@ int main(int argc, char** argv) {
   std::optional<int> first_calls;
   for (std::size_t index = 1; index < programs.size(); ++index) {
     const auto calls = calls_before_first_screen(programs[index], environment, wanted[index], scratch);
-    if (index == 2) first_calls = calls;
+    if (index == first_vortanex) first_calls = calls;
     if (calls) {
       std::printf("  %-22s %8d\n", programs[index].label.c_str(), *calls);
     } else {
@@ -411,13 +421,17 @@ int main(int argc, char** argv) {
     }
   }
 
-  const double ratio = median(times[2]) / cxx_median;
+  const double ratio = median(times[first_vortanex]) / cxx_median;
   const bool fast_enough = ratio <= 1.05;
-  const bool few_calls = !first_calls || *first_calls <= 130;
+  const bool few_calls = !first_calls || *first_calls <= 120;
   std::printf("\nstart-up goals for %s: %.2f x the C++ writer (at most 1.05): %s; %s system calls before "
-              "the first screen (at most 130): %s\n",
-              programs[2].label.c_str(), ratio, fast_enough ? "met" : "NOT MET",
+              "the first screen (at most 120): %s\n",
+              programs[first_vortanex].label.c_str(), ratio, fast_enough ? "met" : "NOT MET",
               first_calls ? std::to_string(*first_calls).c_str() : "?", few_calls ? "met" : "NOT MET");
+  if (!bare_cxx_tinfo.empty()) {
+    std::printf("  against the C++ writer that loads libtinfo: %.2f x (loading it alone: %.2f x the C++ writer)\n",
+                median(times[first_vortanex]) / median(times[2]), median(times[2]) / cxx_median);
+  }
   std::string cleanup = std::string("rm -rf '") + scratch + "'";
   [[maybe_unused]] const int removed = system(cleanup.c_str());
   return check && !(fast_enough && few_calls) ? 1 : 0;

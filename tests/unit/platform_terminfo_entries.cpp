@@ -136,17 +136,24 @@ TEST(OwnTerminfoEntry, FifoWhereAnEntryShouldBeIsRefusedByName) {
   struct Case {
     const char* type;
     const char* folder;  // the letter or its hexadecimal form
+    bool in_home;        // in ~/.terminfo, with no TERMINFO
   };
-  for (const Case& item : {Case{"vx-fifo", "v"}, Case{"vx-fifo-hex", "76"}}) {
+  for (const Case& item : {Case{"vx-fifo", "v", false}, Case{"vx-fifo-hex", "76", false},
+                           Case{"vx-fifo-home", "v", true}}) {
     OwnTerminfo own;
-    fs::create_directories(own.path() + "/" + item.folder);
-    const std::string fifo = own.path() + "/" + item.folder + "/" + item.type;
+    const std::string directory = own.path() + (item.in_home ? "/.terminfo" : "");
+    fs::create_directories(directory + "/" + item.folder);
+    const std::string fifo = directory + "/" + item.folder + "/" + item.type;
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     int pipe_fds[2];
     ASSERT_EQ(::pipe(pipe_fds), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      if (item.in_home) {
+        unsetenv("TERMINFO");
+        setenv("HOME", own.path().c_str(), 1);
+      }
       std::string error;
       const bool loaded = terminfo::load_type(item.type, error).has_value();
       (void)!::write(pipe_fds[1], error.data(), error.size());

@@ -350,6 +350,36 @@ class DevicePrinterPort final : public PrinterPort {
   ExitActionHandle close_at_exit_ = 0;
 };
 
+// LPT1 by the default rule: the parallel port where the machine has one, otherwise the default
+// print queue where there is one. Which, is decided at the first use, so that a run that never
+// prints never looks.
+class DefaultRulePort final : public PrinterPort {
+ public:
+  explicit DefaultRulePort(const Lpt1Settings& settings) : settings_(settings) {}
+
+  std::uint8_t read_status() override { return chosen().read_status(); }
+  bool open_channel() override { return chosen().open_channel(); }
+  PrinterWriteResult write_byte(std::uint8_t byte) override { return chosen().write_byte(byte); }
+  void close_channel() override {
+    if (port_) port_->close_channel();
+  }
+  void name_job(const Text& name) override { chosen().name_job(name); }
+  PrinterWriteResult finish_job() override { return chosen().finish_job(); }
+  PrinterWriteResult set_page_length(std::uint8_t inches) override { return chosen().set_page_length(inches); }
+
+ private:
+  PrinterPort& chosen() {
+    if (!port_) {
+      port_ = make_device_port(settings_, system_device_calls());
+      if (!has_parallel_port()) port_ = make_default_queue_port(settings_, std::move(port_));
+    }
+    return *port_;
+  }
+
+  Lpt1Settings settings_;
+  std::unique_ptr<PrinterPort> port_;
+};
+
 }  // namespace
 
 std::unique_ptr<PrinterPort> make_lpt1_port(const Lpt1Settings& settings) {
@@ -359,10 +389,7 @@ std::unique_ptr<PrinterPort> make_lpt1_port(const Lpt1Settings& settings) {
     if (target.starts_with(file_prefix)) return make_file_port(settings, std::string(target.substr(file_prefix.size())));
     if (target.starts_with(pdf_prefix)) return make_pdf_port(settings, std::string(target.substr(pdf_prefix.size())));
   }
-  // Without a parallel port, LPT1 is the default print queue where there is one.
-  if (!settings.redirection && !has_parallel_port()) {
-    return make_default_queue_port(settings, make_device_port(settings, system_device_calls()));
-  }
+  if (!settings.redirection) return std::make_unique<DefaultRulePort>(settings);
   return make_device_port(settings, system_device_calls());
 }
 

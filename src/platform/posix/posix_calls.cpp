@@ -91,9 +91,8 @@ bool open_nonblocking_pipe(int (&fds)[2]) {
 #else
   if (::pipe(fds) != 0) return false;
   for (int fd : fds) {
-    const int status_flags = ::fcntl(fd, F_GETFL);
-    if (status_flags < 0 || ::fcntl(fd, F_SETFL, status_flags | O_NONBLOCK) != 0 ||
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+    // A new pipe has no status flags to keep, and F_SETFL leaves its access mode alone.
+    if (::fcntl(fd, F_SETFL, O_NONBLOCK) != 0 || ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
       const int error = errno;
       ::close(fds[0]);
       ::close(fds[1]);

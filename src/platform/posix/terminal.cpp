@@ -110,9 +110,15 @@ WindowSize size_without_window_size(std::optional<CursorReport> far_corner, cons
 }
 
 std::unique_ptr<Terminal> Terminal::open(std::string& error_message) {
-  occupy_closed_standard_descriptors();
   // Non-blocking: no write waits where a signal could not cut it short.
-  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  auto open_terminal = [] { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK); };
+  int fd = open_terminal();
+  // An open takes the lowest free descriptor: above the standard three, all three are open.
+  if (fd >= 0 && fd <= STDERR_FILENO) {
+    ::close(fd);
+    occupy_closed_standard_descriptors();
+    fd = open_terminal();
+  }
   if (fd < 0) {
     error_message = std::string("no terminal to run in (/dev/tty: ") + std::strerror(errno) +
                     "); start it from a terminal window";

@@ -20,9 +20,11 @@
 namespace vortanex::platform::terminfo {
 namespace {
 
-// The directories libtinfo searches for an entry, in its order: $TERMINFO, ~/.terminfo,
-// $TERMINFO_DIRS (an empty entry stands for the system's), then the system's own.
-std::vector<std::string> search_directories() {
+// The directories libtinfo searches before the system's own, in its order: $TERMINFO,
+// ~/.terminfo and $TERMINFO_DIRS (where an empty entry stands for the system's). Those the
+// environment chooses; the system's own, searched last, are the system's to keep, like the
+// programs there.
+std::vector<std::string> directories_before_the_systems() {
   const std::vector<std::string> system = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
   std::vector<std::string> directories;
   if (const char* own = std::getenv("TERMINFO"); own != nullptr && *own != '\0') directories.emplace_back(own);
@@ -43,23 +45,23 @@ std::vector<std::string> search_directories() {
       rest.remove_prefix(colon + 1);
     }
   }
-  directories.insert(directories.end(), system.begin(), system.end());
   return directories;
 }
 
 // libtinfo reads the first entry file of `type` it finds, and waits for ever on a FIFO there:
-// each place it would look is looked at first (stat() does not open, so it never blocks), and
-// the first thing that stands there must be a regular file. False, with a message naming the
-// file, otherwise.
+// each place it would look before the system's directories is looked at first (stat() does not
+// open, so it never blocks), and the first thing that stands there must be a regular file.
+// False, with a message naming the file, otherwise. A directory that is not there costs one look.
 bool entry_files_are_regular(const std::string& type, std::string& error_message) {
   if (type.empty() || type.find('/') != std::string::npos) return true;  // libtinfo reads no file
   // Some systems file entries under the first letter in hexadecimal ("78" for "x").
   constexpr std::string_view digits = "0123456789abcdef";
   const auto first = static_cast<unsigned char>(type[0]);
   const std::string hex{digits[first >> 4], digits[first & 15]};
-  for (const auto& directory : search_directories()) {
+  for (const auto& directory : directories_before_the_systems()) {
+    struct stat status {};
+    if (::stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) continue;  // nothing can stand in it
     for (const std::string& path : {directory + "/" + type[0] + "/" + type, directory + "/" + hex + "/" + type}) {
-      struct stat status {};
       if (::stat(path.c_str(), &status) != 0) continue;
       if (S_ISREG(status.st_mode)) return true;  // the file libtinfo reads
       error_message = "the terminfo entry " + path + " is not a regular file; remove it or set TERM to another type";
@@ -228,9 +230,12 @@ bool fills_safely(std::string_view format) {
 
 std::string filled(std::string_view capability, int first, int second) {
   const std::string format(capability);
-  if (!fills_safely(format)) return std::string();
+  return fills_safely(format) ? filled_vetted(format, first, second) : std::string();
+}
+
+std::string filled_vetted(const std::string& capability, int first, int second) {
   // All nine parameters given: tiparm takes as many as the format names.
-  const char* result = tiparm(format.c_str(), first, second, 0, 0, 0, 0, 0, 0, 0);
+  const char* result = tiparm(capability.c_str(), first, second, 0, 0, 0, 0, 0, 0, 0);
   return result != nullptr ? without_padding(result) : std::string();
 }
 

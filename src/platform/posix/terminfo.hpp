@@ -59,5 +59,8 @@ bool fills_safely(std::string_view capability);
 // A stored string capability with one or two parameters filled in, padding dropped; empty when
 // it cannot be filled safely.
 std::string filled(std::string_view capability, int first, int second = 0);
+// The same for a capability that fills_safely() has passed: a display fills the same few many
+// times.
+std::string filled_vetted(const std::string& capability, int first, int second = 0);
 
 }  // namespace vortanex::platform::terminfo

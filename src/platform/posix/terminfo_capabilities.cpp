@@ -25,7 +25,7 @@ constexpr std::array<int, 16> pc_palette_rgb = {
 std::function<std::string(int)> with_one_parameter(const Description& description, const char* name) {
   std::string stored = description.raw_string_capability(name);
   if (stored.empty() || !fills_safely(stored)) return nullptr;
-  return [stored](int value) { return filled(stored, value); };
+  return [stored](int value) { return filled_vetted(stored, value); };
 }
 
 // Whether the description's colours are RGB values (direct colour): the RGB capability (a flag,
@@ -74,7 +74,7 @@ std::function<std::string(int)> direct_foreground(const std::string& setaf) {
 TerminalCapabilities Description::display_capabilities() const {
   TerminalCapabilities caps;
   if (std::string cup = raw_string_capability("cup"); !cup.empty() && fills_safely(cup)) {
-    caps.move_cursor = [cup](int row, int column) { return filled(cup, row, column); };
+    caps.move_cursor = [cup](int row, int column) { return filled_vetted(cup, row, column); };
   }
   const std::string setaf = raw_string_capability("setaf");
   caps.colour_count = std::max(0, number_capability("colors"));
@@ -87,7 +87,7 @@ TerminalCapabilities Description::display_capabilities() const {
   if (!caps.set_foreground) {
     if (std::string setf = raw_string_capability("setf"); !setf.empty() && fills_safely(setf)) {
       // setf numbers the colours as the PC does, with blue and red the other way round.
-      caps.set_foreground = [setf](int colour) { return filled(setf, terminal_colour_of(colour)); };
+      caps.set_foreground = [setf](int colour) { return filled_vetted(setf, terminal_colour_of(colour)); };
     }
   }
   caps.set_cursor_style = with_one_parameter(*this, "Ss");
