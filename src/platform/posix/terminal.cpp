@@ -59,10 +59,6 @@ void occupy_closed_standard_descriptors() {
   }
 }
 
-// The keys that end the run while the size message shows: Q, q and Ctrl-C.
-bool is_quit_key(const KeyPress& key) { return key.character == 'Q' || key.character == 'q' || key.character == 3; }
-
-// A cell that shows something: every code but the blank glyphs.
 // Whether the terminal reads ECMA-48 control sequences (it places the cursor with one): there
 // a control it does not know, such as xterm's window operations, is read whole and ignored.
 bool speaks_control_sequences(const TerminalCapabilities& capabilities) {
@@ -211,17 +207,11 @@ void Terminal::hand_back(std::string_view last_bytes) {
 Terminal::CursorPlace Terminal::cursor_place_at_hand_back() const {
   // After the fatal error report the terminal cursor stands after its text, where it belongs.
   if (report_.start()) return {};
-  int last_row = 0;  // the last row that holds anything
-  if (too_small()) {
-    if (size_message_shown_) last_row = 1;
-  } else if (last_grid_) {
-    last_row = last_row_in_use(*last_grid_);
-  } else {
-    return {};  // nothing of ours is on the screen
-  }
+  const std::optional<int> last_row = last_row_left(last_grid_, too_small(), size_message_shown_);
+  if (!last_row) return {};  // nothing of ours is on the screen
   // A line feed from that row: the row below, scrolling the screen where that row is the
   // terminal's last (raw mode sends it as it is, so the column stays the first).
-  return {ScreenPosition{std::max(last_row, 1), 1}, last_row > 0};
+  return {ScreenPosition{std::max(*last_row, 1), 1}, *last_row > 0};
 }
 
 bool Terminal::owns_terminal() const {
@@ -451,7 +441,7 @@ void Terminal::read_input() {
   load_key_table();
   // poll() said there was input: a read that then finds none means the terminal has hung up.
   const bool input_signalled = std::exchange(pending_input_, PendingInput::none) == PendingInput::seen;
-  char buffer[4096];
+  char buffer[longest_escape_sequence];
   bool got_input = false;
   while (hold_ == Hold::taken) {
     const ssize_t count = ::read(fd_, buffer, sizeof buffer);

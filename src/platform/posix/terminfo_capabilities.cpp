@@ -63,8 +63,9 @@ std::function<std::string(int)> direct_foreground(const std::string& setaf) {
   std::array<std::string, 16> sequences;
   for (int colour = 0; colour < 16; ++colour) {
     const int rgb = pc_palette_rgb[static_cast<std::size_t>(colour)];
-    std::string as_rgb = filled(setaf, rgb);
-    sequences[static_cast<std::size_t>(colour)] = carries_rgb(as_rgb, rgb) ? std::move(as_rgb) : filled(setaf, colour);
+    std::string as_rgb = filled_vetted(setaf, rgb);
+    sequences[static_cast<std::size_t>(colour)] =
+        carries_rgb(as_rgb, rgb) ? std::move(as_rgb) : filled_vetted(setaf, colour);
   }
   return [sequences](int colour) { return sequences[static_cast<std::size_t>(colour & 15)]; };
 }

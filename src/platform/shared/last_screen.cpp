@@ -16,4 +16,10 @@ int last_row_in_use(const Grid& grid) {
   return 0;
 }
 
+std::optional<int> last_row_left(const std::optional<Grid>& last_grid, bool too_small, bool size_message_shown) {
+  if (too_small) return size_message_shown ? 1 : 0;
+  if (last_grid) return last_row_in_use(*last_grid);
+  return std::nullopt;
+}
+
 }  // namespace vortanex::platform

@@ -275,13 +275,8 @@ void KeyDecoder::feed(std::string_view bytes, KeyClock::time_point now) {
   if (bytes.empty()) return;
   advance(now);
   last_arrival_ = now;
-  // In pieces, so that a flood given at once leaves no more pending than one read does.
-  while (!bytes.empty()) {
-    const std::string_view piece = bytes.substr(0, longest_escape_sequence);
-    bytes.remove_prefix(piece.size());
-    pending_.append(piece);
-    decode(false);
-  }
+  pending_.append(bytes);
+  decode(false);
 }
 
 void KeyDecoder::advance(KeyClock::time_point now) {

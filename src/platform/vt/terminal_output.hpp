@@ -160,8 +160,8 @@ class TerminalOutput {
   bool bold_ = false;  // on eight colours: whether bold is on (known after every sgr0)
   // The parameterised strings already rendered, by parameter.
   RenderedCache hpa_cache_, cuf_cache_, cub_cache_, ech_cache_, setaf_cache_;
-  std::optional<std::string> home_address_;
-  std::optional<std::size_t> fewest_bytes_of_jumps_;  // of the moves along a row, but single steps  // cup(0, 0): the shortest cup, to price the others
+  std::optional<std::string> home_address_;  // cup(0, 0): the shortest cup, to price the others
+  std::optional<std::size_t> fewest_bytes_of_jumps_;  // of the moves along a row, but single steps
   std::optional<CursorMark> shown_mark_;
   bool cursor_style_changed_ = false;
 };

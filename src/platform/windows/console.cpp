@@ -21,9 +21,6 @@ constexpr WORD plain_attribute = 7;
 // Ctrl-C as the PC gives it: the character 3 on the key C.
 constexpr KeyPress ctrl_c{3, 46};
 
-// The keys that end the run while the console is too small for the screen.
-bool is_quit_key(const KeyPress& key) { return key.character == 'Q' || key.character == 'q' || key.character == 3; }
-
 int width_of(const SMALL_RECT& window) { return window.Right - window.Left + 1; }
 int height_of(const SMALL_RECT& window) { return window.Bottom - window.Top + 1; }
 
@@ -156,17 +153,11 @@ void Terminal::leave_last_screen() {
   // The last screen stays; the cursor goes to the first column of the row below the last row
   // that holds anything, so what comes next starts on a line of its own. A line feed takes it
   // there, scrolling where that row is the console's last.
-  int last_row = 0;
-  if (too_small_) {
-    if (size_message_shown_) last_row = 1;
-  } else if (last_grid_) {
-    last_row = last_row_in_use(*last_grid_);
-  } else {
-    return;  // nothing of ours is on the console
-  }
-  SetConsoleCursorPosition(output_, window_position(std::max(last_row, 1), 1));
+  const std::optional<int> last_row = last_row_left(last_grid_, too_small_, size_message_shown_);
+  if (!last_row) return;  // nothing of ours is on the console
+  SetConsoleCursorPosition(output_, window_position(std::max(*last_row, 1), 1));
   SetConsoleTextAttribute(output_, saved_.attributes);
-  if (last_row > 0) write_console(L"\r\n");
+  if (*last_row > 0) write_console(L"\r\n");
 }
 
 COORD Terminal::window_position(int row, int column) const {
