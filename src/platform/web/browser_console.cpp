@@ -64,9 +64,7 @@ void BrowserConsole::end_run() {
   // After the fatal error report the cursor stands after its text, where it belongs.
   if (!plain_output_started_) cursor = cursor_;
   write_to_page(output_.hand_back(cursor));
-  // Nothing more is typed: no cursor mark is left on the last screen.
-  page_cursor(shape_number(CursorMark::hidden));
-  page_run_ended();
+  page_run_ended();  // the page leaves no cursor mark on the last screen
 }
 
 void BrowserConsole::show(const Grid& grid, ScreenPosition cursor, CursorMark mark) {

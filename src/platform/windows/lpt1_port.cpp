@@ -242,6 +242,7 @@ class Lpt1Port final : public PrinterPort {
       return false;
     }
     channel_ = channel;
+    offset_ = 0;
     clear_lpt1_problem();
     close_at_exit_ = add_exit_action([this] { close_channel(); });
     return true;
@@ -251,6 +252,9 @@ class Lpt1Port final : public PrinterPort {
     if (channel_ == INVALID_HANDLE_VALUE) return PrinterWriteResult::refused;
     buffer_ = byte;
     OVERLAPPED request{};
+    // A printer share is a file to the system, written where the request says; a device ignores it.
+    request.Offset = static_cast<DWORD>(offset_);
+    request.OffsetHigh = static_cast<DWORD>(offset_ >> 32);
     request.hEvent = written_;
     ResetEvent(written_);
     DWORD written = 0;
@@ -271,7 +275,10 @@ class Lpt1Port final : public PrinterPort {
     } else if (!GetOverlappedResult(channel_, &request, &written, TRUE)) {
       return failed(GetLastError());
     }
-    if (written == 1) return PrinterWriteResult::taken;
+    if (written == 1) {
+      ++offset_;
+      return PrinterWriteResult::taken;
+    }
     note_lpt1_problem(device_name_, "it refused a byte without saying why");
     return PrinterWriteResult::refused;
   }
@@ -328,6 +335,7 @@ class Lpt1Port final : public PrinterPort {
   std::chrono::seconds timeout_;
   bool probed_;
   HANDLE channel_ = INVALID_HANDLE_VALUE;
+  std::uint64_t offset_ = 0;  // where the next byte goes on a printer share
   HANDLE written_ = nullptr;
   unsigned char buffer_ = 0;
   ExitActionHandle close_at_exit_ = 0;
