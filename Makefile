@@ -20,6 +20,8 @@ configure = cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMA
 quietly = --log-level=WARNING | { grep -vE '^-- (Configuring done|Generating done|Build files have been written)' || true; }
 SHELL := /bin/bash
 .SHELLFLAGS := -o pipefail -c
+# One target at a time (Ninja builds in parallel): the packages are there before a configure.
+.NOTPARALLEL:
 
 .PHONY: all build program run test check bench install uninstall deb windows deps clean distclean web web-test
 
