@@ -1,6 +1,7 @@
 # Vortanex in scripts: one design on standard output in each format, the NEC-2 deck run through
 # the real nec2c, the analysis's table against what nec2c prints for that deck, and the
-# analysis's ends: no nec2c, a time limit, SIGTERM and Ctrl-C, with nothing left behind.
+# analysis's ends: no nec2c, a time limit, SIGTERM and Ctrl-C, with nothing left behind; Ctrl-Z
+# stops it and fg continues it.
 . "$(dirname "$0")/lib.sh"
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 
@@ -112,4 +113,31 @@ wait_for_text "] 0/13 steps"
 send_keys C-c
 assert_equal 130 "$(wait_for_exit)" "exit status after Ctrl-C"
 no_stand_in_left "Ctrl-C"
-pass "scripts: listing, json, csv, the deck through nec2c, the analysis and its ends"
+
+# Under a shell with job control: Ctrl-Z stops the analysis and gives the shell back, fg goes on.
+: >"$VX_DIR/pids"
+rm -f "$VX_DIR/vx_pid"
+start_program -e PS1='$ ' -e ENV= -e TMPDIR="$VX_DIR/tmp" -e PATH="$VX_DIR/bin:$PATH" -- dash -i
+wait_for_row 1 '$'
+send_text "sh -c 'echo \$\$ >$VX_DIR/vx_pid; exec $VORTANEX_BIN --frequency 1296 --elements 20 --analyse'"
+send_keys Enter
+wait_for_text "] 0/13 steps"
+send_keys C-z
+wait_for_text "Stopped"
+analysis=$(cat "$VX_DIR/vx_pid")
+assert_equal T "$(awk '{print $3}' "/proc/$analysis/stat")" "the analysis after Ctrl-Z"
+send_text "fg"
+send_keys Enter
+start=$SECONDS
+while [ "$(awk '{print $3}' "/proc/$analysis/stat")" = T ]; do
+  [ $((SECONDS - start)) -lt "$VX_TIMEOUT" ] || fail "fg did not continue the analysis"
+  sleep 0.05
+done
+send_keys C-c
+start=$SECONDS
+while kill -0 "$analysis" 2>/dev/null; do
+  [ $((SECONDS - start)) -lt "$VX_TIMEOUT" ] || fail "Ctrl-C after fg did not end the analysis"
+  sleep 0.05
+done
+no_stand_in_left "Ctrl-Z, fg and Ctrl-C"
+pass "scripts: listing, json, csv, the deck through nec2c, the analysis and its ends, stopped and continued"

@@ -237,7 +237,7 @@ EngineOutcome Nec2cEngine::run(const std::vector<std::string>& decks, int time_l
   const std::size_t at_once = std::min<std::size_t>({decks.size(), processors, most_runs_at_once});
   workspace.runs.assign(decks.size(), Run{});
   outputs.assign(decks.size(), std::string());
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(time_limit_seconds);
+  Clock::time_point deadline = Clock::now() + std::chrono::seconds(time_limit_seconds);
   std::size_t started = 0;
   std::size_t finished = 0;
   std::size_t running = 0;
@@ -273,7 +273,8 @@ EngineOutcome Nec2cEngine::run(const std::vector<std::string>& decks, int time_l
       return finish(EngineOutcome::failed);
     }
     if (watched[0].revents != 0) drain_signal_wakeups();
-    end_if_termination_pending();
+    // Ctrl-Z stops the runs and the program alike; the time stopped does not count.
+    deadline += act_on_job_control();
     for (std::size_t k = 1; k < watched.size(); ++k) {
       if (watched[k].revents == 0) continue;
       Run& run = workspace.runs[watched_step[k - 1]];
