@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <numbers>
+
+#include "antenna_model/printed.hpp"
 
 namespace vortanex::antenna_model {
 namespace {
@@ -20,16 +20,6 @@ constexpr double widest_pitch = 1.0 / 10;     // wavelengths, as the notes ask o
 constexpr double comfortable_radii = 8;
 
 double metres(double inches) { return to_millimetres(inches) / 1000; }
-
-std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string printed(const char* format, ...) {
-  char buffer[256];
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(buffer, sizeof buffer, format, arguments);
-  va_end(arguments);
-  return buffer;
-}
 
 int rounded_up_to_four(int count) { return (count + 3) / 4 * 4; }
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
+
+#include "antenna_model/printed.hpp"
 
 namespace vortanex::antenna_model {
 namespace {
@@ -81,12 +82,6 @@ BrailleCanvas plot_of(const PatternCut& cut) {
 std::string padded(std::string text, std::size_t width) {
   text.resize(std::max(text.size(), width), ' ');
   return text;
-}
-
-std::string printed(const char* format, double a, double b = 0) {
-  char buffer[200];
-  std::snprintf(buffer, sizeof buffer, format, a, b);
-  return buffer;
 }
 
 }  // namespace

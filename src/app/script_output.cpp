@@ -9,6 +9,7 @@
 #include "antenna_model/nec_output.hpp"
 #include "antenna_model/performance.hpp"
 #include "antenna_model/pictures.hpp"
+#include "antenna_model/printed.hpp"
 #include "console/line_printer.hpp"
 #include "report/listing.hpp"
 
@@ -18,7 +19,7 @@ namespace {
 // A printer that takes every byte: the listing's own bytes, kept.
 class KeptBytes : public PrinterPort {
  public:
-  std::uint8_t read_status() override { return 0xDF; }
+  std::uint8_t read_status() override { return printer_status::ready; }
   bool open_channel() override { return true; }
   PrinterWriteResult write_byte(std::uint8_t byte) override {
     bytes.push_back(static_cast<char>(byte));
@@ -186,7 +187,7 @@ AnalysisResult analyse_design(const CommandLine& line, antenna_model::NecEngine&
   std::vector<std::string> decks;
   // The middle step is the design frequency: its deck is --format nec's, card for card.
   for (std::size_t k = 0; k < frequencies.size(); ++k) {
-    decks.push_back(nec_deck(model, k == frequencies.size() / 2 ? 0 : frequencies[k]));
+    decks.push_back(nec_deck(model, frequencies[k]));
   }
   std::vector<std::string> outputs;
   const EngineOutcome outcome = engine.run(decks, line.time_limit_seconds, outputs, result.problem);
@@ -201,9 +202,7 @@ AnalysisResult analyse_design(const CommandLine& line, antenna_model::NecEngine&
     Performance step;
     if (parsed && parsed->size() != 1) problem = "nec2c's output holds " + std::to_string(parsed->size()) + " frequencies, not 1";
     if (!parsed || parsed->size() != 1 || !performance_of(parsed->front(), step, problem)) {
-      char where[64];
-      std::snprintf(where, sizeof where, " (the deck at %.3f MHz)", frequencies[k]);
-      result.problem = problem + where;
+      result.problem = problem + antenna_model::printed(" (the deck at %.3f MHz)", frequencies[k]);
       result.exit_status = 1;
       return result;
     }
@@ -211,21 +210,19 @@ AnalysisResult analyse_design(const CommandLine& line, antenna_model::NecEngine&
     sweep.push_back(step);
   }
   const Performance& design = sweep[sweep.size() / 2];
-  char heading[200];
-  std::snprintf(heading, sizeof heading, "Loop yagi, %.3f MHz, %d elements, %.2f mm tubing: NEC-2 (nec2c), free space\n\n",
-                line.inputs.frequency_mhz, model.element_count, line.element_diameter_mm);
-  result.output = heading + sweep_table(sweep);
-  char widths[200];
-  std::snprintf(widths, sizeof widths, "\nAt %.3f MHz the -3 dB beamwidth is %.1f degrees in the E plane, %.1f in the H plane.\n\n",
-                design.frequency_mhz, beamwidth(design.e_plane), beamwidth(design.h_plane));
-  result.output += widths;
+  result.output = antenna_model::printed(
+                      "Loop yagi, %.3f MHz, %d elements, %.2f mm tubing: NEC-2 (nec2c), free space\n\n",
+                      line.inputs.frequency_mhz, model.element_count, line.element_diameter_mm) +
+                  sweep_table(sweep);
+  result.output += antenna_model::printed(
+      "\nAt %.3f MHz the -3 dB beamwidth is %.1f degrees in the E plane, %.1f in the H plane.\n\n",
+      design.frequency_mhz, beamwidth(design.e_plane), beamwidth(design.h_plane));
   if (!model.thin_wire_caution.empty()) result.output += model.thin_wire_caution + "\n";
   result.output += braille_polar_plot(design);
   if (!line.svg_path.empty()) {
-    char title[160];
-    std::snprintf(title, sizeof title, "Loop yagi, %.3f MHz, %d elements: NEC-2 (nec2c)", line.inputs.frequency_mhz,
-                  model.element_count);
-    result.svg = svg_picture(design, sweep, title);
+    result.svg = svg_picture(design, sweep,
+                             antenna_model::printed("Loop yagi, %.3f MHz, %d elements: NEC-2 (nec2c)",
+                                                    line.inputs.frequency_mhz, model.element_count));
   }
   return result;
 }
