@@ -39,12 +39,15 @@ run_case missing "Device unavailable" -e "VORTANEX_LPT1=$VX_DIR/no_such_printer"
 expect_line "$VX_DIR/missing.err" "vortanex: LPT1 is $VX_DIR/no_such_printer: No such file or directory; see VORTANEX_LPT1 in vortanex(1)"
 
 # No parallel port (the default LPT1): the warning screen stays up; Q, then Q at the question,
-# and the line says why. The same when SIGTERM ends the run at the warning screen.
+# and the line says why. The same when SIGTERM ends the run at the warning screen. No print
+# service answers (a scheduler's socket that is not there), so the machine's own default queue,
+# if it has one, is not asked.
 if [ ! -e /dev/lp0 ]; then
   for ending in quit TERM; do
     ( VX_SOCKET="$VX_SOCKET-$ending"; VX_DIR="$VX_DIR/$ending"; mkdir -p "$VX_DIR"
       trap 'tmux -L "$VX_SOCKET" kill-server >/dev/null 2>&1' EXIT
-      start_program -- sh -c 'exec "$0" 2>"$1"' "$VORTANEX_BIN" "$VX_DIR/stderr"
+      start_program -e "HOME=$VX_DIR" -e "CUPS_SERVER=$VX_DIR/no-scheduler" -- \
+        sh -c 'exec "$0" 2>"$1"' "$VORTANEX_BIN" "$VX_DIR/stderr"
       answer_questions 1296 20 p
       wait_for_text "PRINTER IS NOT READY - PLEASE CHECK THE FOLLOWING"
       if [ $ending = quit ]; then

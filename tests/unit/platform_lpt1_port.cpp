@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <utility>
 #include <deque>
 #include <string>
 
@@ -73,6 +74,7 @@ class ScriptedDeviceCalls : public DeviceCalls {
   }
   int poll(pollfd* fds, nfds_t count, int) override {
     ++polls;
+    if (std::exchange(stop_at_poll, false)) std::raise(SIGTSTP);
     for (nfds_t index = 0; index < count; ++index) {
       fds[index].revents = fds[index].fd == device_fd ? POLLOUT : 0;
     }
@@ -101,6 +103,7 @@ class ScriptedDeviceCalls : public DeviceCalls {
 
   bool lp_selected = true;
   bool is_own_terminal = false;
+  bool stop_at_poll = false;  // a stop arrives during the first wait for the device
   termios modes_at_open = [] {
     termios modes{};
     modes.c_iflag = ICRNL | IXON;
@@ -195,21 +198,32 @@ TEST(PrinterDevice, WriteTheDeviceCannotTakeYetWaitsUntilItCan) {
 }
 
 // A stop that arrives while the printer trickles (takes a byte now and then) is acted on at the
-// first wait, through the terminal's job control, not once the listing is through.
+// first wait, through the terminal's job control, not once the listing is through: one pending
+// as the listing starts, and one that arrives during a wait after which the device, said to be
+// ready, still refuses the byte.
 TEST(PrinterDevice, AStopWhileThePrinterTricklesIsActedOnAtTheFirstWait) {
   ASSERT_TRUE(install_signal_handling());
-  ScriptedDeviceCalls calls(Kind::other);
-  calls.script_writes({0, EAGAIN, EAGAIN, 0, EAGAIN, 0, 0});
-  std::vector<std::size_t> bytes_taken_at_stops;
-  set_job_control_handler([&] {
-    if (take_stop_request() != 0) bytes_taken_at_stops.push_back(calls.taken.size());
-  });
-  std::raise(SIGTSTP);
-  const std::string report = report_of_printing(calls);
-  set_job_control_handler(nullptr);
-  EXPECT_EQ(report, "");
-  EXPECT_EQ(calls.taken, "Loop");
-  EXPECT_EQ(bytes_taken_at_stops, std::vector<std::size_t>{1});
+  struct Case {
+    const char* what;
+    std::deque<int> writes;
+    bool stop_at_poll;
+  };
+  for (const Case& item : {Case{"pending at the start", {0, EAGAIN, EAGAIN, 0, EAGAIN, 0, 0}, false},
+                           Case{"during the wait", {0, EAGAIN, EAGAIN, EAGAIN, 0}, true}}) {
+    ScriptedDeviceCalls calls(Kind::other);
+    calls.script_writes(item.writes);
+    calls.stop_at_poll = item.stop_at_poll;
+    std::vector<std::size_t> bytes_taken_at_stops;
+    set_job_control_handler([&] {
+      if (take_stop_request() != 0) bytes_taken_at_stops.push_back(calls.taken.size());
+    });
+    if (!item.stop_at_poll) std::raise(SIGTSTP);
+    const std::string report = report_of_printing(calls);
+    set_job_control_handler(nullptr);
+    EXPECT_EQ(report, "") << item.what;
+    EXPECT_EQ(calls.taken, "Loop") << item.what;
+    EXPECT_EQ(bytes_taken_at_stops, std::vector<std::size_t>{1}) << item.what;
+  }
 }
 
 TEST(PrinterDevice, TheProgramsOwnTerminalIsRefused) {

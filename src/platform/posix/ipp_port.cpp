@@ -151,8 +151,8 @@ class Connection {
 // The printer as the print service's thread sees it: every call into libcups is made here.
 class RemotePrinter {
  public:
-  RemotePrinter(std::string target, DocumentFormat format, bool default_queue)
-      : target_(std::move(target)), format_(format), default_queue_(default_queue) {}
+  // `target` is cups:QUEUE (cups: for the default queue) or the printer's address.
+  RemotePrinter(std::string target, DocumentFormat format) : target_(std::move(target)), format_(format) {}
   ~RemotePrinter() {
     if (cups_ == nullptr) return;
     job_.reset();
@@ -310,7 +310,7 @@ class RemotePrinter {
     return outcome;
   }
 
-  bool is_queue() const { return default_queue_ || std::string_view(target_).starts_with("cups:"); }
+  bool is_queue() const { return std::string_view(target_).starts_with("cups:"); }
 
   std::string last_error() const {
     const char* text = cups_->cupsLastErrorString();
@@ -339,7 +339,7 @@ class RemotePrinter {
     }
     const std::string_view target = target_;
     if (is_queue()) {
-      const std::string queue(default_queue_ ? std::string_view() : target.substr(5));
+      const std::string queue(target.substr(5));
       destination_ = cups_->cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.empty() ? nullptr : queue.c_str(), nullptr);
       if (destination_ == nullptr) {
         problem = queue.empty() ? "no default print queue is set up" : "no such print queue (" + last_error() + ")";
@@ -415,7 +415,6 @@ class RemotePrinter {
 
   std::string target_;
   DocumentFormat format_;
-  bool default_queue_;
   const CupsLibrary* cups_ = nullptr;
   std::shared_ptr<const SharedDeadline> deadline_ = std::make_shared<SharedDeadline>();
   cups_dest_t* destination_ = nullptr;
@@ -434,7 +433,7 @@ class IppPrinterPort final : public PrinterPort {
         status_file_(settings.status_file),
         format_(settings.format),
         timeout_(settings.timeout),
-        remote_(std::make_shared<RemotePrinter>(target_, settings.format, fallback != nullptr)),
+        remote_(std::make_shared<RemotePrinter>(target_, settings.format)),
         fallback_(std::move(fallback)) {}
   ~IppPrinterPort() override {
     close_channel();

@@ -69,11 +69,6 @@ std::uint8_t read_first_byte(const std::string& path, int& error) {
 
 }  // namespace
 
-std::uint8_t read_status_file(const std::string& path) {
-  int error = 0;
-  return read_first_byte(path, error);
-}
-
 std::uint8_t read_status_file_noting(const std::string& path, std::string_view device) {
   int error = 0;
   const std::uint8_t status = read_first_byte(path, error);

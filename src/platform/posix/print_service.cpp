@@ -88,11 +88,6 @@ bool PrintService::done(Ticket ticket) const {
   return shared_->last_done >= ticket;
 }
 
-bool PrintService::idle() const {
-  const std::lock_guard lock(shared_->mutex);
-  return shared_->last_done == shared_->last_asked;
-}
-
 namespace {
 
 void drain(int fd) {

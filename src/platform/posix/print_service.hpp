@@ -30,8 +30,6 @@ class PrintService {
   Ticket ask(std::function<void()> task);
   // The task has run to its end.
   bool done(Ticket ticket) const;
-  // No task is queued or running.
-  bool idle() const;
 
   // Waits until the task has run or `deadline` has passed; true when it has run. A termination
   // signal ends the run at once (its exit actions run); a stop gives the terminal back and stops

@@ -29,9 +29,6 @@
 
 namespace vortanex::platform {
 
-// The first byte of FILE as a status byte: 255 when it is missing or empty.
-std::uint8_t read_status_file(const std::string& path);
-
 // LPT1 as the settings map it.
 std::unique_ptr<PrinterPort> make_lpt1_port(const Lpt1Settings& settings);
 

@@ -129,8 +129,7 @@ std::string why_not_opened(const std::wstring& path, DWORD error) {
   return system_message(error);
 }
 
-}  // namespace
-
+// The first byte of FILE as a status byte: 255 when it is missing or empty.
 std::uint8_t read_status_file(const std::string& path) {
   const HANDLE file = CreateFileW(wide_of(path).c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -142,6 +141,8 @@ std::uint8_t read_status_file(const std::string& path) {
   CloseHandle(file);
   return byte;
 }
+
+}  // namespace
 
 bool is_printer_share(const std::wstring& path) {
   if (path.size() < 5 || path.compare(0, 2, L"\\\\") != 0 || path[2] == L'.' || path[2] == L'?') return false;
